@@ -12,14 +12,19 @@
 // state between calls; any number of instances may work on the folder at once.
 class KWCachedSandbox {
 public:
-    // Writes the bytes under "<fileName>.jw.data". The outcome goes to the
-    // diagnostic log only.
+    // Writes the bytes under "<fileName>.jw.data", or "<fileName>-2.jw.data",
+    // "-3", ... when that name is taken: an existing result is never replaced,
+    // and a listing never sees the file half-written. The outcome goes to the
+    // diagnostic log only ("filepath=<path>", then "写入成功！" or "写入失败！").
     void writeData(std::string_view data, const std::string& fileName);
 
     // The content of the file with this complete name (extension included),
-    // or nullopt when it is missing or unreadable.
+    // or nullopt when it is missing or unreadable. Names that would leave the
+    // store ("." and "..", or holding "/") are refused with nullopt.
     std::optional<std::string> getDataByFileName(const std::string& fileName);
 
-    // One parsed JSON value per result file, in directory-listing order.
+    // One parsed JSON value per result file, in directory-listing order. A file
+    // that cannot be read or is not a JSON object or array is left out, with
+    // one line in the diagnostic log.
     std::vector<nlohmann::json> getListData();
 };

@@ -1,7 +1,9 @@
 #include "kit/FileManager.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -24,6 +26,60 @@ std::string xdgDirectory(const char* variable, const char* fallbackUnderHome)
     if (value && value[0] == '/')
         return value;
     return homeDirectory() + fallbackUnderHome;
+}
+
+Error posixError(int code, std::string_view what, const std::string& path)
+{
+    const char* reason = ::strerrordesc_np(code);
+    std::string description(what);
+    description += " ";
+    description += path;
+    description += ": ";
+    description += reason ? reason : "unknown error";
+    return Error {"NSPOSIXErrorDomain", code, std::move(description)};
+}
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// A temporary name must stay one short path component whatever the hint holds.
+std::string temporaryNameStem(std::string_view hint)
+{
+    constexpr size_t maxHint = 64;
+    std::string stem(hint.substr(0, maxHint));
+    if (hint.size() > maxHint) {
+        // Do not leave half a UTF-8 sequence at the end.
+        while (!stem.empty() && (static_cast<unsigned char>(stem.back()) & 0xC0) == 0x80)
+            stem.pop_back();
+        if (!stem.empty() && (static_cast<unsigned char>(stem.back()) & 0x80))
+            stem.pop_back();
+    }
+    for (char& c : stem)
+        if (c == '/' || c == '\0')
+            c = '_';
+    return stem;
+}
+
+void syncDirectoryOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Some file systems refuse to sync a folder; the file itself is safe then too.
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -94,6 +150,69 @@ std::optional<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(c
         names.emplace_back(name);
     }
     return names;
+}
+
+FileManager::MoveOutcome FileManager::moveItemWithoutReplacing(const std::string& from, const std::string& to, Error* error)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return MoveOutcome::Moved;
+    int code = errno;
+    if (code == EEXIST)
+        return MoveOutcome::DestinationExists;
+    // Network and some user-space file systems lack RENAME_NOREPLACE but
+    // create hard links without replacing.
+    if (code == EINVAL || code == ENOSYS || code == ENOTSUP || code == EOPNOTSUPP) {
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return MoveOutcome::Moved;
+        }
+        code = errno;
+        if (code == EEXIST)
+            return MoveOutcome::DestinationExists;
+    }
+    if (error)
+        *error = posixError(code, "cannot move to", to);
+    return MoveOutcome::Failed;
+}
+
+FileManager::CreatedFile FileManager::createFileWithoutReplacing(const std::string& directory, std::string_view data,
+                                                                 const std::function<std::string(unsigned attempt)>& nameForAttempt,
+                                                                 std::string_view hint)
+{
+    static constexpr std::string_view suffix = ".tmp";
+    std::string temporary = directory + "/." + temporaryNameStem(hint) + ".XXXXXX" + std::string(suffix);
+    int fd = ::mkostemps(temporary.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0)
+        return {{}, posixError(errno, "cannot create a temporary file in", directory)};
+
+    std::optional<Error> failure;
+    if (!writeAll(fd, data))
+        failure = posixError(errno, "cannot write", temporary);
+    else if (::fsync(fd) != 0)
+        failure = posixError(errno, "cannot flush", temporary);
+    if (::close(fd) != 0 && !failure)
+        failure = posixError(errno, "cannot close", temporary);
+    if (failure) {
+        ::unlink(temporary.c_str());
+        return {{}, std::move(failure)};
+    }
+
+    for (unsigned attempt = 0; attempt < maxNameAttempts; ++attempt) {
+        std::string path = directory + "/" + nameForAttempt(attempt);
+        Error error;
+        switch (moveItemWithoutReplacing(temporary, path, &error)) {
+        case MoveOutcome::Moved:
+            syncDirectoryOf(path);
+            return {std::move(path), std::nullopt};
+        case MoveOutcome::DestinationExists:
+            continue;
+        case MoveOutcome::Failed:
+            ::unlink(temporary.c_str());
+            return {{}, std::move(error)};
+        }
+    }
+    ::unlink(temporary.c_str());
+    return {{}, posixError(EEXIST, "no free name for", directory + "/" + nameForAttempt(0))};
 }
 
 } // namespace kit
