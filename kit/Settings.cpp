@@ -91,6 +91,8 @@ void applyEnvironment(Settings& settings)
         settings.accessKeyId = v;
     if (const char* v = std::getenv("WORDCAPTURE_SECRET_ACCESS_KEY"))
         settings.secretAccessKey = v;
+    if (const char* v = std::getenv("WORDCAPTURE_SYSTEM_VERSION"))
+        settings.systemVersion = v;
 }
 
 } // namespace
@@ -115,12 +117,17 @@ bool isValidServiceHost(const std::string& text)
     return isValidHostName(name);
 }
 
-std::string Settings::hostName() const
+std::string hostWithoutPort(std::string_view host)
 {
     std::string_view name = splitHost(host).first;
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
         name = name.substr(1, name.size() - 2);
     return std::string(name);
+}
+
+std::string Settings::hostName() const
+{
+    return hostWithoutPort(host);
 }
 
 std::string Settings::defaultPath()
@@ -160,6 +167,7 @@ std::variant<Settings, SettingsError> Settings::load(const std::string& path)
             {"host", &settings.host},
             {"access_key_id", &settings.accessKeyId},
             {"secret_access_key", &settings.secretAccessKey},
+            {"system_version", &settings.systemVersion},
         };
         for (auto [name, field] : members) {
             auto it = json->find(name);

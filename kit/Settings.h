@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace kit {
@@ -19,10 +20,18 @@ struct SettingsError {
 // "access_key_id", "secret_access_key"); the environment variables
 // WORDCAPTURE_HOST, WORDCAPTURE_ACCESS_KEY_ID and WORDCAPTURE_SECRET_ACCESS_KEY
 // take precedence. Read-only once installed.
+//
+// Also the system version text that the user interface reports (member
+// "system_version", variable WORDCAPTURE_SYSTEM_VERSION). Any text is
+// accepted, as a device may report any text; it only chooses between the
+// current and the legacy dialogs.
 struct Settings {
     std::string host;            // host name or address, with an optional ":port"
     std::string accessKeyId;     // 32 lowercase hexadecimal characters
     std::string secretAccessKey; // 32 lowercase hexadecimal characters
+    std::string systemVersion = defaultSystemVersion;
+
+    static constexpr const char* defaultSystemVersion = "17.0";
 
     // The host without its port (and without the brackets of an IPv6 address).
     std::string hostName() const;
@@ -44,5 +53,9 @@ struct Settings {
 
 bool isValidAccessKey(const std::string& text);
 bool isValidServiceHost(const std::string& text);
+
+// A host setting without its port and without the brackets of an IPv6
+// address: "example.com:8080" -> "example.com", "[::1]:80" -> "::1".
+std::string hostWithoutPort(std::string_view host);
 
 } // namespace kit
