@@ -1,18 +1,74 @@
 #include "app/cli/CommandLine.h"
 
+#include "app/cli/DocumentsCommands.h"
+#include "app/cli/RecognizeCommand.h"
+#include "kit/FileManager.h"
+#include "kit/Settings.h"
+
 #include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <variant>
+
+namespace {
+
+constexpr int usageStatus = 2;
+
+// Loads and installs the settings; a fault is one line naming the setting.
+bool installSettings()
+{
+    auto loaded = kit::Settings::load();
+    if (auto* error = std::get_if<kit::SettingsError>(&loaded)) {
+        std::cerr << "wordcapture: setting \"" << error->setting << "\": " << error->message << '\n';
+        return false;
+    }
+    kit::Settings::install(std::get<kit::Settings>(std::move(loaded)));
+    return true;
+}
+
+bool prepareDocumentsDirectory()
+{
+    const std::string documents = kit::FileManager::documentsDirectory();
+    if (kit::FileManager::createDirectories(documents))
+        return true;
+    std::cerr << "wordcapture: cannot create the documents folder " << documents << '\n';
+    return false;
+}
+
+} // namespace
 
 int CommandLine::main(int argc, char** argv, const WindowEntry& openWindow)
 {
     if (argc < 2)
         return openWindow(argc, argv);
-    CLI::App app {"WordCapture: reads the text out of pictures", "wordcapture"};
+
+    CLI::App app {"WordCapture reads the text out of pictures. Without a command, the window opens.", "wordcapture"};
     app.set_version_flag("--version", WC_VERSION);
+    app.require_subcommand(0, 1);
+
+    std::vector<std::string> images;
+    auto* recognize = app.add_subcommand("recognize", "Recognise the text of pictures (JPEG or PNG) and keep the results");
+    recognize->add_option("IMAGE", images, "Picture files")->required()->check(CLI::ExistingFile);
+
+    app.add_subcommand("list", "List the kept results: number, first line, second line");
+
+    std::size_t number = 0;
+    auto* show = app.add_subcommand("show", "Show every line of one kept result");
+    show->add_option("N", number, "Its number in the list, from 1")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int status = app.exit(e);
-        return status == 0 ? 0 : 2;
+        return app.exit(e) == 0 ? 0 : usageStatus;
     }
-    return 0;
+
+    if (app.get_subcommands().empty())
+        return openWindow(argc, argv);
+    if (!prepareDocumentsDirectory())
+        return usageStatus;
+    if (recognize->parsed())
+        return installSettings() ? runRecognize(images) : usageStatus;
+    if (show->parsed())
+        return runShow(number);
+    return runList();
 }
