@@ -56,27 +56,39 @@ std::optional<std::string> KWCachedSandbox::getDataByFileName(const std::string&
 std::vector<nlohmann::json> KWCachedSandbox::getListData()
 {
     std::vector<nlohmann::json> list;
+    enumerateResultFiles([&](const std::string& path, std::string_view content) {
+        std::optional<nlohmann::json> value = kit::JSONSerialization::JSONObjectWithData(content);
+        if (!value) {
+            logNotJSON(path);
+            return;
+        }
+        list.push_back(std::move(*value));
+    });
+    return list;
+}
+
+void KWCachedSandbox::enumerateResultFiles(const ResultFileBody& body, size_t spare)
+{
     std::string directory = kit::FileManager::documentsDirectory();
     std::optional<std::vector<std::string>> names = kit::FileManager::contentsOfDirectoryAtPath(directory);
     if (!names)
-        return list;
-    list.reserve(names->size());
+        return;
+    std::vector<char> buffer;
     std::string path;
     for (const std::string& name : *names) {
         if (!isResultFileName(name))
             continue;
         path.assign(directory).append("/").append(name);
-        std::optional<std::string> content = kit::FileManager::contentsAtPath(path);
-        if (!content) {
+        std::optional<size_t> length = kit::FileManager::readContentsAtPath(path, buffer, spare);
+        if (!length) {
             kit::logPieces("left out unreadable result file=", path);
             continue;
         }
-        std::optional<nlohmann::json> value = kit::JSONSerialization::JSONObjectWithData(*content);
-        if (!value) {
-            kit::logPieces("left out result file that is not JSON=", path);
-            continue;
-        }
-        list.push_back(std::move(*value));
+        body(path, std::string_view(buffer.data(), *length));
     }
-    return list;
+}
+
+void KWCachedSandbox::logNotJSON(const std::string& path)
+{
+    kit::logPieces("left out result file that is not JSON=", path);
 }

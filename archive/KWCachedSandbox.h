@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,4 +28,15 @@ public:
     // that cannot be read or is not a JSON object or array is left out, with
     // one line in the diagnostic log.
     std::vector<nlohmann::json> getListData();
+
+    // The listing's first half, for readers that parse the files their own
+    // way: calls `body` with the path and bytes of each result file in
+    // directory-listing order, leaving out unreadable files with one log
+    // line each. The bytes are valid during the call only and are followed by
+    // at least `spare` more readable bytes.
+    using ResultFileBody = std::function<void(const std::string& path, std::string_view content)>;
+    void enumerateResultFiles(const ResultFileBody& body, size_t spare = 0);
+
+    // The log line for a result file left out because it is not JSON.
+    static void logNotJSON(const std::string& path);
 };

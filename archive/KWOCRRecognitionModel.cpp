@@ -1,5 +1,6 @@
 #include "archive/KWOCRRecognitionModel.h"
 
+#include "archive/ReadingRule.h"
 #include "kit/DateFormatter.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 namespace {
 
 using json = nlohmann::json;
+using ReadingRule::Scalar;
 
 constexpr int64_t int32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t int32Max = std::numeric_limits<int32_t>::max();
@@ -35,7 +37,7 @@ bool isWhiteSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int32_t integerOfText(const std::string& text)
+int32_t integerOfText(std::string_view text)
 {
     size_t i = 0;
     while (i < text.size() && isWhiteSpace(text[i]))
@@ -51,42 +53,88 @@ int32_t integerOfText(const std::string& text)
     return clampToInt32(negative ? -magnitude : magnitude);
 }
 
-// The member of an object, or nullptr when it is absent.
-const json* member(const json& object, std::string_view name)
+// The rule's view of an nlohmann tree.
+struct TreeAccess {
+    using Value = const json*;
+
+    static bool isObject(Value value) { return value->is_object(); }
+    static std::optional<Value> member(Value object, std::string_view name)
+    {
+        // Objects of the tree hold one member per name already.
+        auto it = object->find(name);
+        if (it == object->end())
+            return std::nullopt;
+        return &*it;
+    }
+    static bool isArray(Value value) { return value->is_array(); }
+    static size_t count(Value array) { return array->size(); }
+    template <class Body>
+    static void forEachElement(Value array, Body&& body)
+    {
+        for (const json& element : *array)
+            body(&element);
+    }
+    static Scalar scalar(Value value)
+    {
+        Scalar s;
+        switch (value->type()) {
+        case json::value_t::number_integer:
+            s.kind = Scalar::Kind::Integer;
+            s.integer = value->get<int64_t>();
+            break;
+        case json::value_t::number_unsigned:
+            s.kind = Scalar::Kind::Unsigned;
+            s.unsignedInteger = value->get<uint64_t>();
+            break;
+        case json::value_t::number_float:
+            s.kind = Scalar::Kind::Float;
+            s.number = value->get<double>();
+            break;
+        case json::value_t::string:
+            s.kind = Scalar::Kind::Text;
+            s.text = value->get_ref<const std::string&>();
+            break;
+        default: break;
+        }
+        return s;
+    }
+};
+
+} // namespace
+
+namespace ReadingRule {
+
+int32_t integerValue(const std::optional<Scalar>& value)
 {
-    auto it = object.find(name);
-    return it == object.end() ? nullptr : &*it;
+    if (!value)
+        return 0;
+    switch (value->kind) {
+    case Scalar::Kind::Integer: return clampToInt32(value->integer);
+    case Scalar::Kind::Unsigned:
+        return value->unsignedInteger > static_cast<uint64_t>(int32Max) ? static_cast<int32_t>(int32Max)
+                                                                         : static_cast<int32_t>(value->unsignedInteger);
+    case Scalar::Kind::Float: return integerOfFloat(value->number);
+    case Scalar::Kind::Text: return integerOfText(value->text);
+    case Scalar::Kind::Other: break;
+    }
+    return 0;
 }
 
-// The log identifier as text; a number keeps all its digits.
-std::string logIdText(const json* value)
+std::string logIdText(const std::optional<Scalar>& value)
 {
     if (!value)
         return {};
-    switch (value->type()) {
-    case json::value_t::string: return value->get_ref<const std::string&>();
-    case json::value_t::number_unsigned: return std::to_string(value->get<uint64_t>());
-    case json::value_t::number_integer: return std::to_string(value->get<int64_t>());
-    case json::value_t::number_float: return value->dump();
-    default: return {};
+    switch (value->kind) {
+    case Scalar::Kind::Text: return std::string(value->text);
+    case Scalar::Kind::Unsigned: return std::to_string(value->unsignedInteger);
+    case Scalar::Kind::Integer: return std::to_string(value->integer);
+    case Scalar::Kind::Float: return json(value->number).dump();
+    case Scalar::Kind::Other: break;
     }
+    return {};
 }
 
-std::shared_ptr<KWOCRRecognitionLocationModel> lineFrom(const json& element)
-{
-    auto line = std::make_shared<KWOCRRecognitionLocationModel>();
-    if (const json* words = member(element, "words"); words && words->is_string())
-        line->setWords(words->get_ref<const std::string&>());
-    if (const json* location = member(element, "location"); location && location->is_object()) {
-        line->setHeight(KWOCRRecognitionModel::integerValue(member(*location, "height")));
-        line->setLeft(KWOCRRecognitionModel::integerValue(member(*location, "left")));
-        line->setTop(KWOCRRecognitionModel::integerValue(member(*location, "top")));
-        line->setWidth(KWOCRRecognitionModel::integerValue(member(*location, "width")));
-    }
-    return line;
-}
-
-} // namespace
+} // namespace ReadingRule
 
 KWOCRRecognitionModel::KWOCRRecognitionModel()
     : m_date(kit::formatDate(kit::Clock::now(), "yyyy-MM-dd_HH-mm-ss", kit::TimeZone::Local))
@@ -108,41 +156,7 @@ void KWOCRRecognitionModel::setWords_result(Lines lines)
     m_words_result = std::move(lines);
 }
 
-int32_t KWOCRRecognitionModel::integerValue(const nlohmann::json* value)
-{
-    if (!value)
-        return 0;
-    switch (value->type()) {
-    case json::value_t::number_integer: return clampToInt32(value->get<int64_t>());
-    case json::value_t::number_unsigned: {
-        uint64_t n = value->get<uint64_t>();
-        return n > static_cast<uint64_t>(int32Max) ? static_cast<int32_t>(int32Max) : static_cast<int32_t>(n);
-    }
-    case json::value_t::number_float: return integerOfFloat(value->get<double>());
-    case json::value_t::string: return integerOfText(value->get_ref<const std::string&>());
-    default: return 0;
-    }
-}
-
 std::shared_ptr<KWOCRRecognitionModel> KWOCRRecognitionModel::fromAnswer(const nlohmann::json& answer)
 {
-    if (!answer.is_object())
-        return nullptr;
-    const json* lines = member(answer, "words_result");
-    if (!lines || !lines->is_array())
-        return nullptr;
-
-    Lines list;
-    list.reserve(lines->size());
-    for (const json& element : *lines)
-        if (element.is_object())
-            list.push_back(lineFrom(element));
-    if (list.empty())
-        return nullptr;
-
-    auto record = std::make_shared<KWOCRRecognitionModel>();
-    record->setLog_id(logIdText(member(answer, "log_id")));
-    record->setWords_result_num(integerValue(member(answer, "words_result_num")));
-    record->setWords_result(std::move(list));
-    return record;
+    return ReadingRule::recordFrom<TreeAccess>(&answer);
 }

@@ -24,15 +24,13 @@ public:
     // others are ignored. A member of an unexpected kind reads as absent: a
     // value that is not an object, a "words_result" that is not an array, an
     // element of it or a "location" that is not an object, a "words" that is
-    // not a string. Numbers follow the integer rule of integerValue.
+    // not a string. Numbers are read by the integer rule: a JSON number gives
+    // its integer part (truncated towards zero); a string gives the decimal
+    // integer it begins with after leading white space, else 0; any other
+    // kind gives 0; values beyond 32 bits are clamped. A numeric "log_id"
+    // becomes its decimal digits. KWOCRRecognitionReader applies the same
+    // rule straight to a file's bytes.
     static std::shared_ptr<KWOCRRecognitionModel> fromAnswer(const nlohmann::json& answer);
-
-    // The integer rule for numbers of an answer, for a member or nullptr when
-    // absent: a JSON number gives its integer part (truncated towards zero);
-    // a string gives the decimal integer it begins with after leading white
-    // space (optional sign), otherwise 0; every other kind gives 0. Values
-    // beyond 32 bits are clamped to the nearest 32-bit integer.
-    static int32_t integerValue(const nlohmann::json* member);
 
     const std::string& date() const { return m_date; }
     void setDate(std::string date);

@@ -137,6 +137,38 @@ std::optional<std::string> FileManager::contentsAtPath(const std::string& path)
     return content;
 }
 
+std::optional<size_t> FileManager::readContentsAtPath(const std::string& path, std::vector<char>& buffer, size_t spare)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    // Room for one byte more than the size: a read that stops short after
+    // the whole size has arrived shows the end without a second read.
+    size_t size = static_cast<size_t>(info.st_size);
+    size_t wanted = size + 1 + spare;
+    if (buffer.size() < wanted)
+        buffer.resize(wanted);
+    size_t filled = 0;
+    for (;;) {
+        size_t room = buffer.size() - spare - filled;
+        ssize_t n = ::read(fd, buffer.data() + filled, room);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        filled += static_cast<size_t>(n);
+        if (n == 0 || (filled >= size && static_cast<size_t>(n) < room))
+            return filled;
+        if (static_cast<size_t>(n) < room)
+            continue;
+        buffer.resize(buffer.size() * 2); // the file grew since fstat
+    }
+}
+
 std::optional<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(const std::string& path)
 {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);

@@ -26,6 +26,14 @@ struct FileManager {
     // The whole content of a regular file, or nullopt when it is missing or unreadable.
     static std::optional<std::string> contentsAtPath(const std::string& path);
 
+    // Reads the whole regular file into `buffer`, which grows as needed and is
+    // never shrunk, so that one buffer serves many files without a new
+    // allocation each. At least `spare` unused bytes follow the content (for
+    // parsers that read past the end). Returns the content's length, or
+    // nullopt when the file is missing, not a regular file or unreadable.
+    // One fstat and usually a single read.
+    static std::optional<size_t> readContentsAtPath(const std::string& path, std::vector<char>& buffer, size_t spare = 0);
+
     // Entry names of a folder, one level, in the order the file system returns
     // them ("." and ".." left out); nullopt when the folder cannot be listed.
     static std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path);

@@ -1,4 +1,6 @@
 #include "archive/KWOCRRecognitionModel.h"
+#include "archive/KWOCRRecognitionReader.h"
+#include "kit/JSONSerialization.h"
 
 #include <gtest/gtest.h>
 
@@ -144,21 +146,123 @@ const Case cases[] = {
     {"TopLevelNull", R"(null)", std::nullopt},
 };
 
-class ReadingRule : public testing::TestWithParam<Case> {};
-
-TEST_P(ReadingRule, YieldsTheExpectedRecordOrNothing)
+void expectRecord(const std::shared_ptr<KWOCRRecognitionModel>& model, const std::optional<Record>& expected)
 {
-    const Case& c = GetParam();
-    std::shared_ptr<KWOCRRecognitionModel> model = KWOCRRecognitionModel::fromAnswer(nlohmann::json::parse(c.answer));
-    if (!c.expected) {
+    if (!expected) {
         EXPECT_EQ(model, nullptr);
         return;
     }
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(snapshot(*model), *c.expected);
+    EXPECT_EQ(snapshot(*model), *expected);
+}
+
+class ReadingRule : public testing::TestWithParam<Case> {};
+
+// The rule on a parsed tree, as the listing's values give it.
+TEST_P(ReadingRule, FromParsedAnswer)
+{
+    const Case& c = GetParam();
+    expectRecord(KWOCRRecognitionModel::fromAnswer(nlohmann::json::parse(c.answer)), c.expected);
+}
+
+// The same rule straight from the bytes; a top level that is not an object
+// or array is not JSON there at all.
+TEST_P(ReadingRule, FromAnswerBytes)
+{
+    const Case& c = GetParam();
+    KWOCRRecognitionReader reader;
+    std::optional<std::shared_ptr<KWOCRRecognitionModel>> model = reader.recordFromData(c.answer);
+    bool topLevelIsContainer = c.answer[0] == '{' || c.answer[0] == '[';
+    ASSERT_EQ(model.has_value(), topLevelIsContainer);
+    if (model) {
+        expectRecord(*model, c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ReadingRule, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// Reading from bytes must take exactly the texts that the platform's JSON
+// reader takes, and read them alike.
+struct Text {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const Text& t, std::ostream* os) { *os << t.name; }
+
+const Text texts[] = {
+    {"Object", R"({"words_result": [{"words": "a"}]})"},
+    {"Array", R"([1, 2])"},
+    {"SurroundingWhiteSpace", " \t\r\n{\"words_result\": [{\"words\": \"a\"}]}\n "},
+    {"ByteOrderMark", "\xEF\xBB\xBF{\"words_result\": [{\"words\": \"bom\"}]}"},
+    {"IntegerBeyond64Bits", R"({"log_id": 18446744073709551616, "words_result": [{"words": "a", "location": {"left": 99999999999999999999}}]})"},
+    {"RepeatedNamesLastWins", R"({"words_result": [{"words": "first", "words": "last"}], "words_result": [{"words": "other"}]})"},
+    {"EscapedNames", R"({"words\u005fresult": [{"w\u006frds": "\u4f60\u597d", "location": {"left": 3}}]})"},
+    {"SurrogatePair", R"({"words_result": [{"words": "\ud83d\ude00"}]})"},
+    {"TinyAndNegativeZero", R"({"words_result": [{"location": {"left": 1e-400, "top": -0, "width": -0.0, "height": 5E1}}]})"},
+    {"Empty", ""},
+    {"OnlyWhiteSpace", "  \n"},
+    {"TopLevelString", R"("text")"},
+    {"TopLevelNumber", "12"},
+    {"TopLevelTrue", "true"},
+    {"TopLevelNull", "null"},
+    {"CutShort", R"({"words_result": [{"words": "a)"},
+    {"TrailingComma", R"({"words_result": [],})"},
+    {"TrailingText", R"({"words_result": []} x)"},
+    {"TwoValues", R"({} {})"},
+    {"SingleQuotes", R"({'words_result': []})"},
+    {"Comment", "{\"a\": 1 /* note */}"},
+    {"LoneHighSurrogate", R"({"words_result": [{"words": "\ud800"}]})"},
+    {"LoneLowSurrogate", R"({"words_result": [{"words": "\udc00"}]})"},
+    {"InvalidUtf8", "{\"words_result\": [{\"words\": \"caf\xE9\"}]}"},
+    {"ControlCharacterInText", "{\"words_result\": [{\"words\": \"a\x01\"}]}"},
+    {"NulByte", std::string("{\"words_result\": []}\0", 21)},
+    {"NumberOutOfRange", R"({"words_result": [{"location": {"left": 1e400}}]})"},
+    {"LeadingZero", R"({"words_result": [{"location": {"left": 012}}]})"},
+    {"BareWord", R"({"words_result": [{"words": nope}]})"},
+    {"InfinityWord", R"({"words_result": [{"location": {"left": Infinity}}]})"},
+};
+
+class BytesAndTree : public testing::TestWithParam<Text> {};
+
+TEST_P(BytesAndTree, AcceptAndReadAlike)
+{
+    const std::string& bytes = GetParam().bytes;
+    std::optional<nlohmann::json> tree = kit::JSONSerialization::JSONObjectWithData(bytes);
+    KWOCRRecognitionReader reader;
+    std::optional<std::shared_ptr<KWOCRRecognitionModel>> fromBytes = reader.recordFromData(bytes);
+    ASSERT_EQ(fromBytes.has_value(), tree.has_value());
+    if (!tree)
+        return;
+    std::shared_ptr<KWOCRRecognitionModel> fromTree = KWOCRRecognitionModel::fromAnswer(*tree);
+    ASSERT_EQ(*fromBytes == nullptr, fromTree == nullptr);
+    if (fromTree) {
+        EXPECT_EQ(snapshot(**fromBytes), snapshot(*fromTree));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BytesAndTree, testing::ValuesIn(texts),
+                         [](const testing::TestParamInfo<Text>& param) { return std::string(param.param.name); });
+
+// One reader serves many answers in a row; nothing of one leaks into the next.
+TEST(KWOCRRecognitionReader, ReadsAnswersOneAfterAnother)
+{
+    KWOCRRecognitionReader reader;
+    std::string longAnswer = R"({"log_id": 1, "words_result": [)";
+    for (int i = 0; i < 200; ++i)
+        longAnswer += std::string(i ? "," : "") + R"({"words": "line )" + std::to_string(i) + R"("})";
+    longAnswer += "]}";
+    auto first = reader.recordFromData(longAnswer);
+    auto second = reader.recordFromData(R"({"log_id": 2, "words_result": [{"words": "short"}]})");
+    auto third = reader.recordFromData("{\"log_id\": 3, \"words_result\": [{\"words\": \"cut");
+    ASSERT_TRUE(first && *first && second && *second);
+    EXPECT_EQ((*first)->words_result().size(), 200u);
+    EXPECT_EQ((*first)->words_result()[199]->words(), "line 199");
+    EXPECT_EQ((*second)->log_id(), "2");
+    ASSERT_EQ((*second)->words_result().size(), 1u);
+    EXPECT_EQ((*second)->words_result()[0]->words(), "short");
+    EXPECT_FALSE(third.has_value());
+}
 
 } // namespace
