@@ -70,22 +70,14 @@ std::vector<nlohmann::json> KWCachedSandbox::getListData()
 void KWCachedSandbox::enumerateResultFiles(const ResultFileBody& body, size_t spare)
 {
     std::string directory = kit::FileManager::documentsDirectory();
-    std::optional<std::vector<std::string>> names = kit::FileManager::contentsOfDirectoryAtPath(directory);
-    if (!names)
-        return;
-    std::vector<char> buffer;
     std::string path;
-    for (const std::string& name : *names) {
-        if (!isResultFileName(name))
-            continue;
-        path.assign(directory).append("/").append(name);
-        std::optional<size_t> length = kit::FileManager::readContentsAtPath(path, buffer, spare);
-        if (!length) {
-            kit::logPieces("left out unreadable result file=", path);
-            continue;
-        }
-        body(path, std::string_view(buffer.data(), *length));
-    }
+    auto pathOf = [&](std::string_view name) -> const std::string& {
+        return path.assign(directory).append("/").append(name);
+    };
+    kit::FileManager::readFilesInDirectory(
+        directory, isResultFileName,
+        [&](std::string_view name, std::string_view content) { body(pathOf(name), content); },
+        [&](std::string_view name) { kit::logPieces("left out unreadable result file=", pathOf(name)); }, spare);
 }
 
 void KWCachedSandbox::logNotJSON(const std::string& path)

@@ -50,21 +50,19 @@ std::optional<Scalar> scalarOf(const std::optional<typename Access::Value>& valu
 }
 
 template <class Access>
-std::shared_ptr<KWOCRRecognitionLocationModel> lineFrom(const typename Access::Value& element)
+void readLine(const typename Access::Value& element, KWOCRRecognitionLocationModel& line)
 {
-    auto line = std::make_shared<KWOCRRecognitionLocationModel>();
     if (auto words = Access::member(element, "words")) {
         Scalar text = Access::scalar(*words);
         if (text.kind == Scalar::Kind::Text)
-            line->setWords(std::string(text.text));
+            line.setWords(std::string(text.text));
     }
     if (auto location = Access::member(element, "location"); location && Access::isObject(*location)) {
-        line->setHeight(integerValue(scalarOf<Access>(Access::member(*location, "height"))));
-        line->setLeft(integerValue(scalarOf<Access>(Access::member(*location, "left"))));
-        line->setTop(integerValue(scalarOf<Access>(Access::member(*location, "top"))));
-        line->setWidth(integerValue(scalarOf<Access>(Access::member(*location, "width"))));
+        line.setHeight(integerValue(scalarOf<Access>(Access::member(*location, "height"))));
+        line.setLeft(integerValue(scalarOf<Access>(Access::member(*location, "left"))));
+        line.setTop(integerValue(scalarOf<Access>(Access::member(*location, "top"))));
+        line.setWidth(integerValue(scalarOf<Access>(Access::member(*location, "width"))));
     }
-    return line;
 }
 
 // A record for an answer with at least one line, else nullptr. Values of
@@ -79,11 +77,18 @@ std::shared_ptr<KWOCRRecognitionModel> recordFrom(const typename Access::Value& 
     if (!lines || !Access::isArray(*lines))
         return nullptr;
 
+    // All line records of an answer share one allocation; each line's
+    // pointer keeps the whole block alive.
+    size_t count = Access::count(*lines);
+    auto block = std::make_shared<KWOCRRecognitionLocationModel[]>(count);
     KWOCRRecognitionModel::Lines list;
-    list.reserve(Access::count(*lines));
+    list.reserve(count);
     Access::forEachElement(*lines, [&](const typename Access::Value& element) {
-        if (Access::isObject(element))
-            list.push_back(lineFrom<Access>(element));
+        if (!Access::isObject(element) || list.size() == count)
+            return;
+        KWOCRRecognitionLocationModel& line = block[list.size()];
+        readLine<Access>(element, line);
+        list.emplace_back(block, &line);
     });
     if (list.empty())
         return nullptr;

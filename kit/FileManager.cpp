@@ -70,6 +70,36 @@ std::string temporaryNameStem(std::string_view hint)
     return stem;
 }
 
+// Reads a whole regular file into a reused buffer, leaving `spare` bytes
+// after the content; the length, or nullopt for anything but a regular file
+// or on a read error.
+std::optional<size_t> readOpenFile(int fd, std::vector<char>& buffer, size_t spare)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    // Room for one byte more than the size: a read that stops short after
+    // the whole size has arrived shows the end without a second read.
+    size_t size = static_cast<size_t>(info.st_size);
+    size_t wanted = size + 1 + spare;
+    if (buffer.size() < wanted)
+        buffer.resize(wanted);
+    size_t filled = 0;
+    for (;;) {
+        size_t room = buffer.size() - spare - filled;
+        ssize_t n = ::read(fd, buffer.data() + filled, room);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        filled += static_cast<size_t>(n);
+        if (n == 0 || (filled >= size && static_cast<size_t>(n) < room))
+            return filled;
+        if (static_cast<size_t>(n) == room)
+            buffer.resize(buffer.size() * 2); // the file grew since fstat
+    }
+}
+
 void syncDirectoryOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
@@ -137,36 +167,31 @@ std::optional<std::string> FileManager::contentsAtPath(const std::string& path)
     return content;
 }
 
-std::optional<size_t> FileManager::readContentsAtPath(const std::string& path, std::vector<char>& buffer, size_t spare)
+bool FileManager::readFilesInDirectory(const std::string& directory,
+                                       const std::function<bool(std::string_view name)>& wanted,
+                                       const std::function<void(std::string_view name, std::string_view content)>& body,
+                                       const std::function<void(std::string_view name)>& failed, size_t spare)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    // Room for one byte more than the size: a read that stops short after
-    // the whole size has arrived shows the end without a second read.
-    size_t size = static_cast<size_t>(info.st_size);
-    size_t wanted = size + 1 + spare;
-    if (buffer.size() < wanted)
-        buffer.resize(wanted);
-    size_t filled = 0;
-    for (;;) {
-        size_t room = buffer.size() - spare - filled;
-        ssize_t n = ::read(fd, buffer.data() + filled, room);
-        if (n < 0 && errno == EINTR)
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+    if (!dir)
+        return false;
+    std::vector<char> buffer;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || !wanted(name))
             continue;
-        if (n < 0)
-            return std::nullopt;
-        filled += static_cast<size_t>(n);
-        if (n == 0 || (filled >= size && static_cast<size_t>(n) < room))
-            return filled;
-        if (static_cast<size_t>(n) < room)
-            continue;
-        buffer.resize(buffer.size() * 2); // the file grew since fstat
+        int fd = ::openat(::dirfd(dir.get()), entry->d_name, O_RDONLY | O_CLOEXEC);
+        std::optional<size_t> length;
+        if (fd >= 0) {
+            length = readOpenFile(fd, buffer, spare);
+            ::close(fd);
+        }
+        if (length)
+            body(name, std::string_view(buffer.data(), *length));
+        else
+            failed(name);
     }
+    return true;
 }
 
 std::optional<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(const std::string& path)

@@ -26,13 +26,16 @@ struct FileManager {
     // The whole content of a regular file, or nullopt when it is missing or unreadable.
     static std::optional<std::string> contentsAtPath(const std::string& path);
 
-    // Reads the whole regular file into `buffer`, which grows as needed and is
-    // never shrunk, so that one buffer serves many files without a new
-    // allocation each. At least `spare` unused bytes follow the content (for
-    // parsers that read past the end). Returns the content's length, or
-    // nullopt when the file is missing, not a regular file or unreadable.
-    // One fstat and usually a single read.
-    static std::optional<size_t> readContentsAtPath(const std::string& path, std::vector<char>& buffer, size_t spare = 0);
+    // Reads every regular file of a folder whose name `wanted` accepts, in the
+    // order the file system lists them, into one reused buffer: `body` gets
+    // each name with its content (valid during the call only, followed by at
+    // least `spare` readable bytes), `failed` each name that could not be
+    // read. Files are opened relative to the open folder, which spares a path
+    // lookup per file. Returns false when the folder cannot be listed.
+    static bool readFilesInDirectory(const std::string& directory,
+                                     const std::function<bool(std::string_view name)>& wanted,
+                                     const std::function<void(std::string_view name, std::string_view content)>& body,
+                                     const std::function<void(std::string_view name)>& failed, size_t spare = 0);
 
     // Entry names of a folder, one level, in the order the file system returns
     // them ("." and ".." left out); nullopt when the folder cannot be listed.
