@@ -176,6 +176,9 @@ std::shared_ptr<URLSessionEngine> URLSessionEngine::start(URLSessionConfiguratio
 
 URLSessionEngine::URLSessionEngine(URLSessionConfiguration configuration)
     : m_configuration(configuration)
+    // Read here, on the thread that makes the session: the environment is
+    // not safe to read while another thread may change it.
+    , m_noProxy(noProxyList())
 {
 }
 
@@ -289,13 +292,12 @@ void URLSessionEngine::begin(std::shared_ptr<URLSessionDataTask> task)
     CURL* easy = transfer->easy;
     const long timeoutMs = static_cast<long>(m_configuration.timeoutIntervalForRequest.count());
     const long idleSeconds = std::max(1L, (timeoutMs + 999) / 1000);
-    const std::string noProxy = noProxyList();
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url().absoluteString().c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, m_noProxy.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->body);

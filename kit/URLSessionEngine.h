@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,7 @@ private:
     void finishCompletedTransfers();
 
     URLSessionConfiguration m_configuration;
+    std::string m_noProxy;
     CURLM* m_multi = nullptr; // driven by the engine thread only; wakeup is safe from any thread
     std::thread m_thread;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -214,6 +215,32 @@ TEST(URLSessionConnect, RefusedConnectionIsAnError)
     const kit::Error error = *received;
     EXPECT_EQ(error.code, kit::URLError::CannotConnectToHost) << error.describe();
     EXPECT_NE(error.describe().find("Could not connect"), std::string::npos) << error.describe();
+}
+
+TEST(URLSessionProxy, LoopbackNeverGoesThroughTheEnvironmentsProxy)
+{
+    CaptureServer server;
+    CaptureServer::RefusingPort deadProxy;
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(deadProxy.port);
+    const char* saved = std::getenv("http_proxy");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("http_proxy", proxy.c_str(), 1);
+    std::optional<kit::Error> received;
+    {
+        kit::URLSession session;
+        std::promise<void> done;
+        session.dataTask(kit::URLRequest(*kit::URL::fromString("http://" + server.host() + "/")), [&](auto, auto, auto error) {
+            received = error;
+            done.set_value();
+        })->resume();
+        EXPECT_EQ(done.get_future().wait_for(30s), std::future_status::ready);
+    }
+    if (saved)
+        ::setenv("http_proxy", savedValue.c_str(), 1);
+    else
+        ::unsetenv("http_proxy");
+    EXPECT_FALSE(received) << received->describe();
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST(URLSessionShutdown, InFlightTasksCompleteCancelledWhenTheSessionGoes)

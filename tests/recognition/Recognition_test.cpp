@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <atomic>
 #include <future>
-#include <regex>
 #include <thread>
 
 namespace {
@@ -144,6 +144,18 @@ std::string repeated(const std::string& piece, size_t times)
     return out;
 }
 
+// "yyyy_MM_dd_HH_mm_ss.jw.data"
+bool isResultFileName(const std::string& name)
+{
+    const std::string shape = "####_##_##_##_##_##.jw.data";
+    if (name.size() != shape.size())
+        return false;
+    for (size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == '#' ? !std::isdigit(static_cast<unsigned char>(name[i])) : name[i] != shape[i])
+            return false;
+    return true;
+}
+
 struct BodyCase {
     const char* name;
     std::string base64;
@@ -198,7 +210,7 @@ TEST_P(RecognitionAnswer, JsonIsStoredByteForByteAndNeverAnError)
     EXPECT_EQ(outcome.filesAtCallback, files) << "the callback runs after the store has written";
     if (c.stored) {
         ASSERT_EQ(files.size(), 1u);
-        EXPECT_TRUE(std::regex_match(files[0], std::regex(R"(\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2}\.jw\.data)"))) << files[0];
+        EXPECT_TRUE(isResultFileName(files[0])) << files[0];
         EXPECT_EQ(contentOf(files[0]), c.body);
     } else {
         EXPECT_TRUE(files.empty());

@@ -202,6 +202,13 @@ void CaptureServer::serve()
         }
         bool stopping = reply.delay.count() > 0 && stopRequestedWithin(reply.delay);
         request.answered = Clock::now();
+        // Recorded before the client can see any answer, so that a test that
+        // has its completion also finds the request here.
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back(std::move(request));
+        }
+        m_changed.notify_all();
         switch (reply.behaviour) {
         case Behaviour::Answer: {
             std::string bytes = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
@@ -220,11 +227,6 @@ void CaptureServer::serve()
             ::close(connection);
             break;
         }
-        {
-            std::lock_guard lock(m_mutex);
-            m_requests.push_back(std::move(request));
-        }
-        m_changed.notify_all();
         if (stopping)
             return;
     }
