@@ -171,9 +171,10 @@ void CaptureVersusVips(benchmark::State& state)
     // vips is a process of its own; the pipeline is timed both inside this
     // process and as a process of its own (this program's --peak-memory run),
     // which adds start-up and loading libraries as vips has them.
-    double vipsSeconds = 0, pipelineSeconds = 0, pipelineProcessSeconds = 0;
+    double vipsSeconds = 0, vipsStartSeconds = 0, pipelineSeconds = 0, pipelineProcessSeconds = 0;
     for (auto _ : state) {
         vipsSeconds += runVips().seconds;
+        vipsStartSeconds += runChild({"vips", "--version"}, true).seconds;
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(capturePipeline(photoPath));
         pipelineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -181,6 +182,7 @@ void CaptureVersusVips(benchmark::State& state)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["vips_ms"] = 1000 * vipsSeconds / n;
+    state.counters["vips_start_ms"] = 1000 * vipsStartSeconds / n; // `vips --version`: start-up alone
     state.counters["pipeline_ms"] = 1000 * pipelineSeconds / n;
     state.counters["pipeline_process_ms"] = 1000 * pipelineProcessSeconds / n;
     state.counters["ratio"] = pipelineSeconds / vipsSeconds;

@@ -2,6 +2,7 @@
 
 #include "kit/image/ExifOrientation.h"
 #include "kit/image/ImageError.h"
+#include "kit/image/LargeBitmap.h"
 
 #include <QImage>
 #include <QtGlobal>
@@ -224,7 +225,7 @@ Expected<QImage> JpegCodec::decode(std::string_view bytes, int minWidth, int min
     if (!trapped(d.trap, [&] { jpeg_start_decompress(&d.info); }))
         return imageError(ImageError::Corrupt, std::string("cannot decode the JPEG picture: ") + d.trap.message);
 
-    QImage out(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height), QImage::Format_RGB32);
+    QImage out = largeBitmap(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height), QImage::Format_RGB32);
     if (out.isNull())
         return imageError(ImageError::TooManyPixels, "not enough memory for the decoded picture");
     std::vector<JSAMPLE> cmykRow(cmyk ? size_t(d.info.output_width) * 4 : 0);
