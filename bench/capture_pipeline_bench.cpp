@@ -16,6 +16,7 @@
 #include "capture_pipeline_photo.h"
 
 #include "kit/image/Image.h"
+#include "kit/image/JpegCodec.h"
 #include "recognition/CapturePreparation.h"
 #include "recognition/ImageCustom.h"
 #include "recognition/StringExtended.h"
@@ -247,6 +248,58 @@ void StepRequestBody(benchmark::State& state)
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM"). The high-water
 // mark belongs to the process's own memory map, which execve() starts anew.
+// The two codec paths on their own: Qt's image classes and libjpeg-turbo
+// driven directly (what kit::Image uses).
+std::string photoBytes()
+{
+    std::ifstream in(photoPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void CodecDecodeQt(benchmark::State& state)
+{
+    QByteArray bytes = QByteArray::fromStdString(photoBytes());
+    for (auto _ : state) {
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, "jpeg");
+        benchmark::DoNotOptimize(reader.read());
+    }
+}
+
+void CodecDecodeLibjpeg(benchmark::State& state)
+{
+    // range(0): 1 decodes at full size, 0 at the decoder's reduction for 2048 × 2048.
+    const std::string bytes = photoBytes();
+    const int side = state.range(0) ? photoWidth : 2048;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kit::JpegCodec::decode(bytes, side, state.range(0) ? photoHeight : 2048));
+}
+
+QImage reducedBitmap()
+{
+    return kit::Image::load(photoPath)->bitmap(2048, 2048).value();
+}
+
+void CodecEncodeQt(benchmark::State& state)
+{
+    const QImage bitmap = reducedBitmap();
+    for (auto _ : state) {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(static_cast<int>(state.range(0)));
+        writer.write(bitmap);
+    }
+}
+
+void CodecEncodeLibjpeg(benchmark::State& state)
+{
+    const QImage bitmap = reducedBitmap();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kit::JpegCodec::encode(bitmap, state.range(0) / 100.0));
+}
+
 long statusKilobytes(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
@@ -363,6 +416,13 @@ int main(int argc, char** argv)
     ms(benchmark::RegisterBenchmark("Step/load_and_reduce", StepLoadAndReduce));
     ms(benchmark::RegisterBenchmark("Step/base64String3", StepBase64String3));
     ms(benchmark::RegisterBenchmark("Step/request_body", StepRequestBody));
+    // Decoding the photo; encoding the 2048 × 2048 bitmap. At quality 85 both
+    // encoders subsample colour (4:2:0); at 100 Qt still does, libjpeg here does not (4:4:4).
+    ms(benchmark::RegisterBenchmark("Codec/decode/qt", CodecDecodeQt));
+    ms(benchmark::RegisterBenchmark("Codec/decode/libjpeg_full", CodecDecodeLibjpeg)->Arg(1));
+    ms(benchmark::RegisterBenchmark("Codec/decode/libjpeg_reduced", CodecDecodeLibjpeg)->Arg(0));
+    ms(benchmark::RegisterBenchmark("Codec/encode/qt", CodecEncodeQt)->Arg(85)->Arg(100));
+    ms(benchmark::RegisterBenchmark("Codec/encode/libjpeg", CodecEncodeLibjpeg)->Arg(85)->Arg(100));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
