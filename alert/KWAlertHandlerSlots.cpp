@@ -1,0 +1,7 @@
+#include "alert/KWAlertHandlerSlots.h"
+
+KWAlertHandlerSlots& KWAlertHandlerSlots::shared()
+{
+    static KWAlertHandlerSlots handlerSlots;
+    return handlerSlots;
+}

@@ -1,0 +1,15 @@
+#include "app/ApplicationClasses.h"
+
+#include "app/AppDelegate.h"
+#include "app/KWNavigationController.h"
+#include "app/KWSettingsViewController.h"
+#include "app/KWTabbarController.h"
+#include "kit/ui/ClassRegistry.h"
+
+void registerApplicationClasses()
+{
+    KIT_REGISTER_CLASS(AppDelegate);
+    KIT_REGISTER_CLASS(KWTabbarController);
+    KIT_REGISTER_CLASS(KWNavigationController);
+    KIT_REGISTER_CLASS(KWSettingsViewController);
+}
