@@ -58,13 +58,11 @@ struct TreeAccess {
     using Value = const json*;
 
     static bool isObject(Value value) { return value->is_object(); }
-    static std::optional<Value> member(Value object, std::string_view name)
+    template <class Body>
+    static void forEachMember(Value object, Body&& body)
     {
-        // Objects of the tree hold one member per name already.
-        auto it = object->find(name);
-        if (it == object->end())
-            return std::nullopt;
-        return &*it;
+        for (const auto& [name, value] : object->get_ref<const json::object_t&>())
+            body(std::string_view(name), &value);
     }
     static bool isArray(Value value) { return value->is_array(); }
     static size_t count(Value array) { return array->size(); }
@@ -137,7 +135,12 @@ std::string logIdText(const std::optional<Scalar>& value)
 } // namespace ReadingRule
 
 KWOCRRecognitionModel::KWOCRRecognitionModel()
-    : m_date(kit::formatDate(kit::Clock::now(), "yyyy-MM-dd_HH-mm-ss", kit::TimeZone::Local))
+    : m_date(kit::formatDate(kit::Clock::now(), datePattern, kit::TimeZone::Local))
+{
+}
+
+KWOCRRecognitionModel::KWOCRRecognitionModel(std::string date)
+    : m_date(std::move(date))
 {
 }
 
@@ -158,5 +161,6 @@ void KWOCRRecognitionModel::setWords_result(Lines lines)
 
 std::shared_ptr<KWOCRRecognitionModel> KWOCRRecognitionModel::fromAnswer(const nlohmann::json& answer)
 {
-    return ReadingRule::recordFrom<TreeAccess>(&answer);
+    ReadingRule::DateStamp dates;
+    return ReadingRule::recordFrom<TreeAccess>(&answer, dates);
 }

@@ -16,8 +16,14 @@ class KWOCRRecognitionModel {
 public:
     using Lines = std::vector<std::shared_ptr<KWOCRRecognitionLocationModel>>;
 
-    // Sets date to the current local time, "yyyy-MM-dd_HH-mm-ss".
+    // The pattern of date: local time, "yyyy-MM-dd_HH-mm-ss".
+    static constexpr const char* datePattern = "yyyy-MM-dd_HH-mm-ss";
+
+    // Sets date to the current local time.
     KWOCRRecognitionModel();
+    // Sets date to a stamp made by the caller, for readers that make many
+    // records in a row.
+    explicit KWOCRRecognitionModel(std::string date);
 
     // The reading rule: turns one parsed answer into a record, or into nothing
     // (nullptr) when it holds no lines. Members are matched by exact name;

@@ -18,18 +18,14 @@ struct DocumentAccess {
     using Value = dom::element;
 
     static bool isObject(const Value& value) { return value.type() == dom::element_type::OBJECT; }
-    static std::optional<Value> member(const Value& object, std::string_view name)
+    template <class Body>
+    static void forEachMember(const Value& object, Body&& body)
     {
-        // The document keeps repeated names; the last one counts, as in the
-        // tree that kit::JSONSerialization builds.
-        std::optional<Value> found;
         dom::object fields;
         if (object.get_object().get(fields) != simdjson::SUCCESS)
-            return found;
+            return;
         for (dom::key_value_pair field : fields)
-            if (field.key == name)
-                found = field.value;
-        return found;
+            body(field.key, field.value);
     }
     static bool isArray(const Value& value) { return value.type() == dom::element_type::ARRAY; }
     static size_t count(const Value& array)
@@ -77,6 +73,7 @@ struct DocumentAccess {
 struct KWOCRRecognitionReader::Parser {
     dom::parser parser;
     std::vector<char> padded; // for bytes that come without padding
+    ReadingRule::DateStamp dates;
 };
 
 KWOCRRecognitionReader::KWOCRRecognitionReader()
@@ -119,7 +116,7 @@ std::optional<std::shared_ptr<KWOCRRecognitionModel>> KWOCRRecognitionReader::re
         // The default options accept only an object or an array at the top.
         if (root.type() != dom::element_type::OBJECT && root.type() != dom::element_type::ARRAY)
             return std::nullopt;
-        return ReadingRule::recordFrom<DocumentAccess>(root);
+        return ReadingRule::recordFrom<DocumentAccess>(root, m_parser->dates);
     }
     // The few texts this parser refuses but the platform reader takes (a
     // byte order mark, integers beyond 64 bits) go the slow way.

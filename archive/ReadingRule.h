@@ -2,6 +2,9 @@
 
 #include "archive/KWOCRRecognitionModel.h"
 
+#include "kit/DateFormatter.h"
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,12 +16,15 @@
 //
 //   using Value = ...;                                     // cheap to copy
 //   static bool isObject(const Value&);
-//   static std::optional<Value> member(const Value&, std::string_view name);
-//                                           // the last member of that name
+//   template <class Body> static void forEachMember(const Value& object, Body&&);
+//                                    // body(std::string_view name, const Value&)
 //   static bool isArray(const Value&);
 //   static size_t count(const Value& array);
 //   template <class Body> static void forEachElement(const Value& array, Body&&);
 //   static ReadingRule::Scalar scalar(const Value&);
+//
+// Members are read in one pass over each object; where a name repeats, the
+// last member counts, as in the tree that kit::JSONSerialization builds.
 namespace ReadingRule {
 
 // A value as the rule reads numbers and text from it.
@@ -41,6 +47,26 @@ int32_t integerValue(const std::optional<Scalar>& value);
 // anything else as no text.
 std::string logIdText(const std::optional<Scalar>& value);
 
+// The creation stamp of records made in one pass: formatted once per second
+// rather than once per record.
+class DateStamp {
+public:
+    const std::string& now()
+    {
+        kit::Clock::time_point moment = kit::Clock::now();
+        auto second = std::chrono::floor<std::chrono::seconds>(moment);
+        if (second != m_second || m_text.empty()) {
+            m_second = second;
+            m_text = kit::formatDate(moment, KWOCRRecognitionModel::datePattern, kit::TimeZone::Local);
+        }
+        return m_text;
+    }
+
+private:
+    std::chrono::time_point<kit::Clock, std::chrono::seconds> m_second {};
+    std::string m_text;
+};
+
 template <class Access>
 std::optional<Scalar> scalarOf(const std::optional<typename Access::Value>& value)
 {
@@ -52,39 +78,67 @@ std::optional<Scalar> scalarOf(const std::optional<typename Access::Value>& valu
 template <class Access>
 void readLine(const typename Access::Value& element, KWOCRRecognitionLocationModel& line)
 {
-    if (auto words = Access::member(element, "words")) {
+    using Value = typename Access::Value;
+    std::optional<Value> words, location;
+    Access::forEachMember(element, [&](std::string_view name, const Value& value) {
+        if (name == "words")
+            words = value;
+        else if (name == "location")
+            location = value;
+    });
+    if (words) {
         Scalar text = Access::scalar(*words);
         if (text.kind == Scalar::Kind::Text)
             line.setWords(std::string(text.text));
     }
-    if (auto location = Access::member(element, "location"); location && Access::isObject(*location)) {
-        line.setHeight(integerValue(scalarOf<Access>(Access::member(*location, "height"))));
-        line.setLeft(integerValue(scalarOf<Access>(Access::member(*location, "left"))));
-        line.setTop(integerValue(scalarOf<Access>(Access::member(*location, "top"))));
-        line.setWidth(integerValue(scalarOf<Access>(Access::member(*location, "width"))));
-    }
+    if (!location || !Access::isObject(*location))
+        return;
+    std::optional<Value> height, left, top, width;
+    Access::forEachMember(*location, [&](std::string_view name, const Value& value) {
+        if (name == "height")
+            height = value;
+        else if (name == "left")
+            left = value;
+        else if (name == "top")
+            top = value;
+        else if (name == "width")
+            width = value;
+    });
+    line.setHeight(integerValue(scalarOf<Access>(height)));
+    line.setLeft(integerValue(scalarOf<Access>(left)));
+    line.setTop(integerValue(scalarOf<Access>(top)));
+    line.setWidth(integerValue(scalarOf<Access>(width)));
 }
 
 // A record for an answer with at least one line, else nullptr. Values of
 // unexpected kinds read as absent; elements of "words_result" that are not
 // objects are not lines.
 template <class Access>
-std::shared_ptr<KWOCRRecognitionModel> recordFrom(const typename Access::Value& answer)
+std::shared_ptr<KWOCRRecognitionModel> recordFrom(const typename Access::Value& answer, DateStamp& dates)
 {
+    using Value = typename Access::Value;
     if (!Access::isObject(answer))
         return nullptr;
-    auto lines = Access::member(answer, "words_result");
+    std::optional<Value> logId, count, lines;
+    Access::forEachMember(answer, [&](std::string_view name, const Value& value) {
+        if (name == "words_result")
+            lines = value;
+        else if (name == "log_id")
+            logId = value;
+        else if (name == "words_result_num")
+            count = value;
+    });
     if (!lines || !Access::isArray(*lines))
         return nullptr;
 
     // All line records of an answer share one allocation; each line's
     // pointer keeps the whole block alive.
-    size_t count = Access::count(*lines);
-    auto block = std::make_shared<KWOCRRecognitionLocationModel[]>(count);
+    size_t elements = Access::count(*lines);
+    auto block = std::make_shared<KWOCRRecognitionLocationModel[]>(elements);
     KWOCRRecognitionModel::Lines list;
-    list.reserve(count);
-    Access::forEachElement(*lines, [&](const typename Access::Value& element) {
-        if (!Access::isObject(element) || list.size() == count)
+    list.reserve(elements);
+    Access::forEachElement(*lines, [&](const Value& element) {
+        if (!Access::isObject(element) || list.size() == elements)
             return;
         KWOCRRecognitionLocationModel& line = block[list.size()];
         readLine<Access>(element, line);
@@ -93,9 +147,9 @@ std::shared_ptr<KWOCRRecognitionModel> recordFrom(const typename Access::Value& 
     if (list.empty())
         return nullptr;
 
-    auto record = std::make_shared<KWOCRRecognitionModel>();
-    record->setLog_id(logIdText(scalarOf<Access>(Access::member(answer, "log_id"))));
-    record->setWords_result_num(integerValue(scalarOf<Access>(Access::member(answer, "words_result_num"))));
+    auto record = std::make_shared<KWOCRRecognitionModel>(dates.now());
+    record->setLog_id(logIdText(scalarOf<Access>(logId)));
+    record->setWords_result_num(integerValue(scalarOf<Access>(count)));
     record->setWords_result(std::move(list));
     return record;
 }
