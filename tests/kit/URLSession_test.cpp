@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -286,6 +287,30 @@ TEST(URLSessionShutdown, SessionReleasedFromItsOwnCompletionDoesNotDeadlock)
     session.reset();
     auto future = done.get_future();
     ASSERT_EQ(future.wait_for(30s), std::future_status::ready);
+}
+
+// At exit the shared session is destroyed with everything else; a request
+// still in flight then ends with its completion, and exit does not hang.
+void exitWithRequestInFlight()
+{
+    auto* server = new CaptureServer; // outlives the shared session on purpose
+    CaptureServer::Reply silent;
+    silent.behaviour = CaptureServer::Behaviour::NeverAnswer;
+    server->setReply(silent);
+    kit::URLSession::shared()
+        .dataTask(kit::URLRequest(*kit::URL::fromString("http://" + server->host() + "/")),
+                  [](auto, auto, auto error) {
+                      std::fprintf(stderr, "completion: %s\n", error ? error->describe().c_str() : "none");
+                  })
+        ->resume();
+    server->waitForRequests(1);
+    std::exit(0);
+}
+
+TEST(URLSessionSharedDeathTest, ExitCancelsWhatIsInFlightAndJoins)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWithRequestInFlight(), testing::ExitedWithCode(0), "completion: .*Code=-999");
 }
 
 TEST(URLSessionShared, IsOneSession)
