@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-// Helper operations on text.
+// Operations added to text.
 namespace Extended {
 
 // Every byte other than the ASCII letters and digits becomes "%XX" with two
