@@ -170,8 +170,8 @@ void AlertController::loadView()
         hasHeader = true;
     }
     m_fieldsLayout = new QVBoxLayout;
-    m_fieldsLayout->setContentsMargins(0, 8, 0, 0);
-    m_fieldsLayout->setSpacing(0);
+    m_fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    m_fieldsLayout->setSpacing(6);
     headerLayout->addLayout(m_fieldsLayout);
     header->setVisible(hasHeader);
     header->setObjectName(QStringLiteral("header"));
@@ -200,7 +200,8 @@ void AlertController::addTextFieldWithConfigurationHandler(const std::function<v
     field->lineEdit()->setStyleSheet(QStringLiteral(
         "QLineEdit { border: 1px solid #C7C7CC; background: white; padding: 2px 6px; color: black; }"));
     field->lineEdit()->setFont(Font::systemFontOfSize(13).toQFont());
-    field->setMinimumHeight(30);
+    field->setFixedHeight(30);
+    m_fieldsLayout->setContentsMargins(0, 10, 0, 0);
     m_fieldsLayout->addWidget(field);
     field->show();
     m_card->findChild<QWidget*>(QStringLiteral("header"))->setVisible(true);
@@ -243,7 +244,7 @@ void AlertController::rebuildButtons()
         button->setStyleSheet(QStringLiteral(
             "QPushButton { border: none; background: transparent; color: %1; padding: 0 8px; }"
             "QPushButton:pressed { background: rgba(0, 0, 0, 18); }"
-            "QPushButton:focus { background: rgba(0, 122, 255, 22); }").arg(QLatin1String(color)));
+            "QPushButton:focus { background: rgba(0, 122, 255, 14); }").arg(QLatin1String(color)));
         button->setFixedHeight(sheet ? sheetButtonHeight : alertButtonHeight);
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("actionIndex", int(index));
@@ -311,11 +312,18 @@ void AlertController::layoutCards()
 {
     if (!m_overlay || !m_card)
         return;
+    // Fields and buttons may have come since the last layout.
+    m_card->layout()->invalidate();
+    m_card->layout()->activate();
+    auto heightFor = [this](int width) {
+        QLayout* layout = m_card->layout();
+        return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    };
     const int w = m_overlay->width();
     const int h = m_overlay->height();
     if (m_style == AlertControllerStyle::Alert) {
         int cardWidth = qMin(alertWidth, w - 32);
-        int cardHeight = qMin(m_card->layout()->totalHeightForWidth(cardWidth), h - 32);
+        int cardHeight = qMin(heightFor(cardWidth), h - 32);
         m_card->setGeometry((w - cardWidth) / 2, (h - cardHeight) / 2, cardWidth, cardHeight);
         return;
     }
@@ -326,7 +334,7 @@ void AlertController::layoutCards()
         m_cancelCard->setGeometry(left, bottom - sheetButtonHeight, cardWidth, sheetButtonHeight);
         bottom -= sheetButtonHeight + sheetMargin;
     }
-    int cardHeight = qMin(m_card->layout()->totalHeightForWidth(cardWidth), bottom - sheetMargin);
+    int cardHeight = qMin(heightFor(cardWidth), bottom - sheetMargin);
     m_card->setGeometry(left, bottom - cardHeight, cardWidth, cardHeight);
     m_card->setVisible(cardHeight > 0 && (m_buttonArea->isVisibleTo(m_card) || m_card->findChild<QWidget*>(QStringLiteral("header"))->isVisibleTo(m_card)));
 }
@@ -334,6 +342,7 @@ void AlertController::layoutCards()
 void AlertController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
+    layoutCards();
     // Keys go to the dialog: to its first field, else to the first button of
     // a sheet, else to the dialog itself (Enter and Escape work there).
     if (!m_fields.empty())

@@ -65,9 +65,13 @@ void NavigationBar::layoutSubviews()
     const int w = width();
     const int h = height();
     // The back button takes at most a third of the bar; its text is cut short.
+    // As on the phone: the back button names the screen beneath, or says
+    // "Back" where that name does not fit beside the title.
     QFontMetrics metrics(m_backButton->font());
     QString back = QStringLiteral("‹ ") + m_backButton->property("backTitle").toString();
-    int maxBack = w / 3;
+    int maxBack = m_fullTitle.isEmpty() ? w * 2 / 3 : w / 3;
+    if (metrics.horizontalAdvance(back) > maxBack - 12)
+        back = QStringLiteral("‹ Back");
     m_backButton->setText(metrics.elidedText(back, Qt::ElideRight, maxBack - 12));
     int backWidth = qMin(maxBack, metrics.horizontalAdvance(m_backButton->text()) + 16);
     m_backButton->setGeometry(4, 0, backWidth, h);

@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QIcon>
+#include <QKeySequence>
 #include <QPainter>
 #include <QToolButton>
 
@@ -64,8 +65,12 @@ void TabBar::setItems(const std::vector<TabBarItem>& items)
         button->setFont(Font::systemFontOfSize(11).toQFont());
         button->setStyleSheet(QStringLiteral(
             "QToolButton { border: none; background: transparent; color: #8E8E93; padding-top: 3px; }"
-            "QToolButton:checked { color: #007AFF; }"
-            "QToolButton:focus { background: rgba(0, 122, 255, 20); border-radius: 6px; }"));
+            "QToolButton:checked { color: #007AFF; }"));
+        // Tabs are chosen by mouse or by shortcut (Ctrl+1, Ctrl+2, ...), so
+        // keyboard focus stays with the screens.
+        button->setFocusPolicy(Qt::NoFocus);
+        if (i < 9)
+            button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + int(i))));
         button->show();
         m_group->addButton(button, int(i));
         m_buttons.push_back(button);

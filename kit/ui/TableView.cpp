@@ -26,6 +26,12 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         viewport()->setAutoFillBackground(false);
         verticalScrollBar()->setSingleStep(20);
+        // A slim bar that stays out of the rows' way, as phones show it.
+        verticalScrollBar()->setStyleSheet(QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: 7px; margin: 2px 1px 2px 0; }"
+            "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 90); border-radius: 3px; min-height: 30px; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     }
 
 protected:
@@ -198,6 +204,7 @@ void TableView::layoutCells()
         }
         cell->setFrame({0, m_offsets[size_t(flat)] - top, double(viewport->width()),
                         m_offsets[size_t(flat + 1)] - m_offsets[size_t(flat)]});
+        cell->layoutIfNeeded();
         cell->setHidden(false);
     }
     m_inLayout = false;

@@ -107,7 +107,11 @@ void TableViewCell::layoutSubviews()
         right = w - accessoryWidth;
     }
     const double textWidth = qMax(0.0, right - sideInset - 4);
-    if (m_style == TableViewCellStyle::Subtitle) {
+    if (m_style == TableViewCellStyle::Subtitle && m_detailLabel->text().empty()) {
+        // Without a detail the main text sits in the middle.
+        m_textLabel->setFrame({double(sideInset), 0, textWidth, h});
+        m_detailLabel->setFrame({double(sideInset), h, textWidth, 0});
+    } else if (m_style == TableViewCellStyle::Subtitle) {
         m_textLabel->setFrame({double(sideInset), h / 2 - 21, textWidth, 23});
         m_detailLabel->setFrame({double(sideInset), h / 2 + 2, textWidth, 17});
     } else if (m_detailLabel) {

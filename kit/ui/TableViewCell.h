@@ -43,6 +43,8 @@ public:
 
     // Called before the table hands the cell out again.
     virtual void prepareForReuse() {}
+    // Places the labels for their current texts.
+    void layoutIfNeeded() { layoutSubviews(); }
 
 signals:
     void accessoryButtonTapped();
