@@ -1,15 +1,11 @@
 #include "archive/RecordList.h"
 
-#include "archive/KWCachedSandbox.h"
+#include "archive/KWOCRRecognitionReader.h"
 
 RecordList readAllRecords()
 {
-    RecordList records;
-    KWCachedSandbox store;
-    std::vector<nlohmann::json> answers = store.getListData();
-    records.reserve(answers.size());
-    for (const nlohmann::json& answer : answers)
-        if (auto record = KWOCRRecognitionModel::fromAnswer(answer))
-            records.push_back(std::move(record));
-    return records;
+    // Straight from the files' bytes: the same records as the store's
+    // listing followed by the reading rule on each value, without a parsed
+    // tree per answer, so that a refresh of years of results stays quick.
+    return KWOCRRecognitionReader().recordsInStore();
 }
