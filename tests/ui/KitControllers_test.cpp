@@ -80,9 +80,8 @@ TEST_F(Controllers, PushAndPopAnimatedSlideAndTellBothScreens)
     navigation->pushViewController(detail, true);
     EXPECT_EQ(journal, (std::vector<std::string> {"detail load 456"})) << "the appearance waits for the slide";
     EXPECT_EQ(detail->navigationController(), navigation.get());
-    ui_test::settle(100);
-    EXPECT_GT(detail->view()->x(), 0) << "still sliding in";
-    ui_test::settle(400);
+    EXPECT_GT(detail->view()->x(), 0) << "it slides in from the right";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return journal.size() == 3; }, 5000));
     EXPECT_EQ(detail->view()->x(), 0);
     EXPECT_EQ(journal, (std::vector<std::string> {"detail load 456", "root disappear", "detail appear"}));
     EXPECT_EQ(navigation->navigationBar()->title(), "detail");
@@ -93,7 +92,8 @@ TEST_F(Controllers, PushAndPopAnimatedSlideAndTellBothScreens)
     std::weak_ptr<kit::ui::ViewController> gone = detail;
     detail.reset();
     QTest::mouseClick(navigation->navigationBar()->backButton(), Qt::LeftButton);
-    ui_test::settle(500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return journal.size() == 2; }, 5000));
+    ui_test::settle();
     EXPECT_EQ(journal, (std::vector<std::string> {"detail disappear", "root appear"}));
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     EXPECT_FALSE(navigation->navigationBar()->isBackButtonVisible());
@@ -110,7 +110,7 @@ TEST_F(Controllers, PushWhileASlideRunsFinishesTheFirst)
     journal.clear();
     navigation->pushViewController(screen("one"), true);
     navigation->pushViewController(screen("two"), true);
-    ui_test::settle(500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return journal.size() == 6; }, 5000));
     EXPECT_EQ(journal, (std::vector<std::string> {"one load 456", "root disappear", "one appear", "two load 456",
                                                   "one disappear", "two appear"}));
     EXPECT_EQ(navigation->viewControllers().size(), 3u);
@@ -131,8 +131,7 @@ TEST_F(Controllers, FullScreenPresentationCompletesOnceTheScreenIsGone)
     EXPECT_FALSE(presented);
     EXPECT_EQ(tabs->presentedViewController(), modal.get()) << "presented from the top of the chain";
     EXPECT_EQ(modal->presentingViewController(), tabs.get());
-    ui_test::settle(500);
-    EXPECT_TRUE(presented);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presented; }, 5000));
     EXPECT_EQ(journal, (std::vector<std::string> {"modal load 500", "under disappear", "modal appear"}));
 
     journal.clear();
@@ -144,8 +143,7 @@ TEST_F(Controllers, FullScreenPresentationCompletesOnceTheScreenIsGone)
     });
     EXPECT_FALSE(dismissed);
     EXPECT_EQ(tabs->presentedViewController(), nullptr);
-    ui_test::settle(500);
-    EXPECT_TRUE(dismissed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dismissed; }, 5000));
     EXPECT_TRUE(viewGoneAtCompletion);
     EXPECT_EQ(journal, (std::vector<std::string> {"modal disappear", "under appear"}));
 }
@@ -204,11 +202,8 @@ TEST_F(Controllers, MainQueueAfterWaitsItsDelay)
     clock.start();
     std::thread worker([&] { kit::ui::MainQueue::after(0.3, [&] { ranAfter = clock.elapsed(); }); });
     worker.join();
-    ui_test::settle(150);
-    EXPECT_EQ(ranAfter, -1);
-    for (int i = 0; i < 200 && ranAfter < 0; ++i)
-        ui_test::settle(10);
-    EXPECT_GE(ranAfter, 290);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ranAfter >= 0; }, 5000));
+    EXPECT_GE(ranAfter, 290) << "never before its delay";
 }
 
 TEST_F(Controllers, NotificationsArriveAtOnceOnThePostingThread)
@@ -371,8 +366,7 @@ TEST_F(Table, TapSelectsTheRowAndTheDeselectionFades)
     EXPECT_FALSE(cell->isSelected());
     QColor during = cell->grab().toImage().pixelColor(5, 5);
     EXPECT_LT(during.lightness(), 250) << "the grey is still fading";
-    ui_test::settle(400);
-    EXPECT_EQ(cell->grab().toImage().pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cell->grab().toImage().pixelColor(5, 5) == QColor(Qt::white); }, 5000));
 }
 
 TEST_F(Table, DetailButtonTellsTheDelegateWithoutChoosingTheRow)

@@ -153,18 +153,21 @@ TEST_F(Views, AnimationMovesTheFrameOverItsDurationThenCompletes)
 {
     View* view = addView({0, -100, 200, 0}, false, nullptr);
     bool completed = false;
+    bool sawMidway = false;
     View::animateWithDuration(
-        0.4, [&] { view->setFrame({0, 0, 200, 100}); }, [&](bool finished) { completed = finished; });
+        1.0, [&] { view->setFrame({0, 0, 200, 100}); }, [&](bool finished) { completed = finished; });
     EXPECT_EQ(view->frame(), (Rect {0, 0, 200, 100})) << "the frame answers its end value at once";
     EXPECT_NE(view->geometry(), QRect(0, 0, 200, 100)) << "but the view is not there yet";
-    ui_test::settle(150);
-    QRect midway = view->geometry();
-    EXPECT_GT(midway.y(), -100);
-    EXPECT_LT(midway.y(), 0);
     EXPECT_FALSE(completed);
-    ui_test::settle(450);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            int y = view->geometry().y();
+            sawMidway = sawMidway || (y > -100 && y < 0);
+            return completed;
+        },
+        5000));
+    EXPECT_TRUE(sawMidway) << "the view passed through the frames between";
     EXPECT_EQ(view->geometry(), QRect(0, 0, 200, 100));
-    EXPECT_TRUE(completed);
 }
 
 TEST_F(Views, FrameSetOutsideAnAnimationIsImmediate)
@@ -187,8 +190,7 @@ TEST_F(Views, ActivityIndicatorShowsOnlyWhileSpinning)
     EXPECT_TRUE(spinner->isAnimating());
     EXPECT_TRUE(spinner->isVisible());
     QImage first = spinner->grab().toImage();
-    ui_test::settle(250);
-    EXPECT_NE(spinner->grab().toImage(), first) << "it turns";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spinner->grab().toImage() != first; }, 3000)) << "it turns";
     spinner->stopAnimating();
     EXPECT_FALSE(spinner->isAnimating());
     EXPECT_FALSE(spinner->isVisible());
