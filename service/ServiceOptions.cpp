@@ -53,7 +53,9 @@ std::variant<ServiceOptions, int> ServiceOptions::parse(int argc, char** argv)
         ->default_str(defaultKeysFile());
     app.add_option("--languages", options.languages, "Tesseract languages, joined by +")->capture_default_str();
     app.add_option("--tessdata", options.tessdata, "folder of the Tesseract models (default: the engine's own)");
-    app.add_option("--psm", options.pageSegmentation, "Tesseract page segmentation mode")
+    app.add_option("--psm", options.pageSegmentation,
+                   "Tesseract page segmentation mode: 4 reads one column of text, 3 analyses the page layout "
+                   "(several columns) but reads CJK text less well")
         ->capture_default_str()->check(CLI::Range(0, 13));
     app.add_option("--workers", options.workers, "engines, each on its own thread (default: one per processor)")
         ->check(CLI::Range(1u, 256u));

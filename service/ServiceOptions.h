@@ -14,7 +14,7 @@ struct ServiceOptions {
     std::string keysFile;           // empty: the default path
     std::string languages = "chi_sim+eng";
     std::string tessdata;           // empty: the engine's default
-    int pageSegmentation = 3;
+    int pageSegmentation = 4;       // a single column of text of varying sizes
     unsigned workers = 0;           // 0: one per processor
     unsigned queue = 4;
     std::uint64_t maxBodyBytes = 32u << 20;

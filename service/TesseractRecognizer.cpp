@@ -44,9 +44,8 @@ std::variant<std::unique_ptr<TesseractRecognizer>, kit::Error> TesseractRecogniz
     if (options.pageSegmentation < 0 || options.pageSegmentation >= tesseract::PSM_COUNT)
         return engineError("page segmentation mode " + std::to_string(options.pageSegmentation) + " does not exist");
     api->SetPageSegMode(static_cast<tesseract::PageSegMode>(options.pageSegmentation));
-    // The page layout analysis otherwise breaks large CJK glyphs into pieces
-    // and drops them as noise (measured on rendered lines: character error
-    // rate 6.5 % without, 2 % with).
+    // Without it the page layout analysis breaks large CJK glyphs into
+    // pieces and drops some as noise.
     if (includesCJK(options.languages))
         api->SetVariable("textord_use_cjk_fp_model", "1");
     return std::unique_ptr<TesseractRecognizer>(new TesseractRecognizer(std::move(api)));

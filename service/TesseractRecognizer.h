@@ -21,7 +21,11 @@ public:
     struct Options {
         std::string languages = "chi_sim+eng";
         std::string dataPath;       // empty: the engine's default tessdata folder
-        int pageSegmentation = 3;   // Tesseract's page segmentation mode
+        // Tesseract's page segmentation mode. 4, a single column of text of
+        // varying sizes, reads CJK lines far better than 3, the automatic
+        // layout analysis, which takes the even gaps between CJK glyphs for
+        // column gaps; pages in several columns are then read across.
+        int pageSegmentation = 4;
     };
 
     static std::variant<std::unique_ptr<TesseractRecognizer>, kit::Error> create(const Options& options);

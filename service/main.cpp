@@ -43,6 +43,10 @@ int main(int argc, char** argv)
     // SIGINT and SIGTERM are taken by one thread with sigwait, so they are
     // blocked before any other thread starts; a peer that closes its socket
     // early must not kill the process.
+    // A shell starts background jobs with SIGINT ignored, and an ignored
+    // signal never reaches sigwait; the default disposition is restored.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     const sigset_t signals = stopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
