@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+// Fontconfig keeps a cache for the life of the process that it never frees;
+// the leak checker of the sanitizer build is told to ignore it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 std::vector<std::string> journal;
