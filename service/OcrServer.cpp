@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <thread>
 
 namespace ocrd {
 namespace {
@@ -151,11 +152,20 @@ std::variant<int, kit::Error> OcrServer::bind(const std::string& host, int port)
 
 bool OcrServer::listen()
 {
-    return m_server->listen_after_bind();
+    m_listening = true;
+    bool served = m_stopRequested || m_server->listen_after_bind();
+    m_listening = false;
+    return served;
 }
 
 void OcrServer::stop()
 {
+    // The HTTP layer ignores a stop that comes between bind and its accept
+    // loop, so wait for the loop: either listen() sees the request, or this
+    // sees listen() under way.
+    m_stopRequested = true;
+    while (m_listening && !m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_server->stop();
 }
 

@@ -3,6 +3,7 @@
 #include "kit/Error.h"
 #include "service/RecognitionHandler.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <variant>
@@ -36,7 +37,8 @@ public:
     std::variant<int, kit::Error> bind(const std::string& host, int port);
     // Serves on the bound socket until stop(); false when serving failed.
     bool listen();
-    // Stops serving; any thread. Requests being handled are finished first.
+    // Stops serving, also when called before listen(); any thread. Requests
+    // being handled are finished first.
     void stop();
 
     // "host:port", with brackets around an IPv6 address.
@@ -48,6 +50,8 @@ private:
     RecognitionHandler& m_handler;
     Options m_options;
     std::unique_ptr<httplib::Server> m_server;
+    std::atomic<bool> m_stopRequested {false};
+    std::atomic<bool> m_listening {false};
 };
 
 } // namespace ocrd

@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <future>
 #include <thread>
 #include <unistd.h>
 
@@ -227,6 +228,32 @@ TEST_F(OcrServerTest, ErrorsOfTheHttpLayerAreJsonToo)
     const std::string response = exchange("NOT-HTTP\r\n\r\n");
     EXPECT_NE(response.find("HTTP/1.1 400"), std::string::npos) << response;
     EXPECT_NE(response.find("\"error_code\""), std::string::npos) << response;
+}
+
+} // namespace
+
+namespace {
+
+TEST(OcrServerLifecycle, StopBeforeListenIsNotLost)
+{
+    // A signal may stop the service right after it printed its address,
+    // before the accept loop runs.
+    std::vector<std::unique_ptr<ocrd::TextRecognizer>> engines;
+    ocrd::EnginePool pool(std::move(engines), 0);
+    auto keys = ocrd::AccessKeys::fromJSON(
+        service_testing::keysFileText({{service_testing::testAccessKeyId, service_testing::testSecretAccessKey}}));
+    ocrd::RecognitionHandler handler(
+        ocrd::RequestVerifier(std::make_shared<const ocrd::AccessKeys>(std::get<ocrd::AccessKeys>(keys))),
+        ocrd::PictureDecoder(1000), pool);
+    ocrd::OcrServer server(handler, {});
+    ASSERT_TRUE(std::holds_alternative<int>(server.bind("127.0.0.1", 0)));
+    server.stop();
+    auto served = std::async(std::launch::async, [&] { return server.listen(); });
+    if (served.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        server.stop(); // now that it runs, so that the test can end
+        FAIL() << "listen() ignored the stop";
+    }
+    EXPECT_TRUE(served.get());
 }
 
 } // namespace
