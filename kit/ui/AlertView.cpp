@@ -87,6 +87,8 @@ std::shared_ptr<AlertView> AlertView::create(std::optional<std::string> title, s
             self->tapButton(self->m_cancelIndex);
         else if (self->m_buttonTitles.size() == 1)
             self->tapButton(0);
+        else if (self->m_buttonTitles.empty())
+            self->close(); // nothing else would ever close it
     });
     return alert;
 }
@@ -198,13 +200,22 @@ bool AlertView::isVisible() const
 
 void AlertView::tapButton(long index)
 {
-    if (!m_shown)
+    if (!m_shown || m_answering)
         return;
-    m_shown = false;
+    m_answering = true; // one answer per alert, even if the delegate lets events run
     auto self = shared_from_this();
     // The delegate reads the fields while the alert is still there.
     if (auto delegate = m_delegate.lock())
         delegate->clickedButtonAtIndex(*this, index);
+    close();
+}
+
+void AlertView::close()
+{
+    if (!m_shown)
+        return;
+    m_shown = false;
+    auto self = shared_from_this();
     if (m_dialog)
         m_dialog->hide();
     auto& alerts = shownAlerts();

@@ -32,7 +32,8 @@ public:
 // application, that looks plainly unlike the current alert controller.
 // Buttons are numbered from 0 in the order given, the cancel button first
 // when there is one. Enter taps the first other button (the focused button,
-// where one has focus); Escape taps the cancel button (or the only button).
+// where one has focus); Escape taps the cancel button (or the only button;
+// an alert without buttons just closes).
 // Once shown, the alert keeps itself alive until a button is tapped; it
 // holds its delegate weakly.
 class AlertView : public std::enable_shared_from_this<AlertView> {
@@ -67,6 +68,7 @@ public:
 private:
     AlertView() = default;
     void tapButton(long index);
+    void close();
     void buildButtons();
 
     std::optional<std::string> m_title;
@@ -80,6 +82,7 @@ private:
     QBoxLayout* m_buttonsLayout = nullptr;
     std::vector<QPointer<TextField>> m_fields;
     bool m_shown = false;
+    bool m_answering = false;
 };
 
 } // namespace kit::ui

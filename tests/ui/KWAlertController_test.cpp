@@ -297,6 +297,18 @@ TEST_F(PresenterTest, LegacyConfirmAnsweredAfterAPlainAlertFollowsThePlainRoutin
     EXPECT_EQ(calls, std::vector<std::string> {"completion"});
 }
 
+TEST_F(PresenterTest, LegacyPlainAlertWithoutButtonsClosesOnEscape)
+{
+    ui_test::ScopedSystemVersion version("7.1.2");
+    presenter->alertShowWithTitle("t", "m", std::nullopt, [this] { calls.push_back("completion"); });
+    QWidget* dialog = ui_test::onlyLegacyDialog("AlertView");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(ui_test::buttonTitles(dialog).empty()) << "an absent title ends the list of buttons";
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(ui_test::onlyLegacyDialog("AlertView"), nullptr);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(PresenterTest, LegacyConfirmWithoutCancelTitleHasItsOkayAtZero)
 {
     ui_test::ScopedSystemVersion version("7.1.2");
