@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Benchmarks of the recognition service wordcapture-ocrd, whole-program:
+#
+#  1. latency: one recognition through the service (signed HTTP request, the
+#     models already loaded) against the `tesseract` command on the same
+#     picture with the same languages and settings, alternating, in one run;
+#  2. throughput: two clients at once against one client;
+#  3. accuracy: character error rate on lines of English and Chinese text
+#     (bench/ocrd_lines_*.txt) that this script draws with vips at three sizes.
+#
+# Usage: bench/ocrd_bench.sh [BUILD_DIR]   (default build/release; the
+# service is built there if needed). Needs vips, tesseract, curl, openssl and
+# python3 (scripts/bootstrap installs them).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/release}
+rounds=${OCRD_BENCH_ROUNDS:-7}
+requests=${OCRD_BENCH_REQUESTS:-12}
+languages="chi_sim+eng"
+# The service's own engine settings, given to the command as well.
+tesseract_options=(--psm 4 -c textord_use_cjk_fp_model=1)
+
+if [ ! -x "$build/service/wordcapture-ocrd" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWC_BUILD_TESTS=OFF -DWC_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" --target wordcapture-ocrd >&2
+fi
+ocrd="$build/service/wordcapture-ocrd"
+
+work=$(mktemp -d)
+service_pid=""
+cleanup() {
+  [ -n "$service_pid" ] && kill -TERM "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- the service, with a key pair of its own --------------------------------
+id=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+secret=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+(umask 077 && printf '{"keys": [{"access_key_id": "%s", "secret_access_key": "%s"}]}\n' "$id" "$secret" > "$work/keys.json")
+"$ocrd" --listen 127.0.0.1:0 --keys "$work/keys.json" --languages "$languages" --workers 2 --queue 8 \
+  > "$work/address" 2> "$work/ocrd.log" &
+service_pid=$!
+for _ in $(seq 600); do [ -s "$work/address" ] && break; sleep 0.1; done
+address=$(head -n 1 "$work/address")
+host_name=${address%:*}
+
+hmac() { openssl dgst -sha256 -hmac "$1" | sed 's/^.*= //'; }
+
+# Writes the signed request for a picture: a body file and a header file for
+# curl. The signature is valid for 30 minutes, so it is made once per picture.
+prepare_request() { # PICTURE OUT_PREFIX
+  local ts prefix key sig
+  ts=$(date -u +%Y-%m-%dT%H:%M:%SZ)
+  prefix="bce-auth-v1/$id/$ts/1800"
+  key=$(printf '%s' "$prefix" | hmac "$secret")
+  sig=$(printf 'POST\n/api/v1/ocr/general\n\nhost:%s' "$host_name" | hmac "$key")
+  { printf 'image='; base64 -w0 "$1" | sed 's/+/%2B/g; s/\//%2F/g; s/=/%3D/g'; } > "$2.body"
+  printf 'accept: */*\nx-bce-date: %s\ncontent-type: application/x-www-form-urlencoded;\nauthorization: %s/host/%s\n' \
+    "$ts" "$prefix" "$sig" > "$2.headers"
+}
+
+# One request; prints the seconds it took, the answer goes to OUT.
+post() { # PREFIX OUT
+  curl -s -o "$2" -w '%{time_total}\n' -H @"$1.headers" --data-binary @"$1.body" "http://$address/api/v1/ocr/general"
+}
+
+words_of() { # ANSWER_FILE: the recognised lines joined by a space
+  python3 -c 'import json,sys; a=json.load(open(sys.argv[1])); print(" ".join(l.get("words","") for l in a.get("words_result",[])))' "$1"
+}
+
+median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+
+render() { # TEXT FONT PIXELS OUT.jpg: black text on white with a margin
+  vips text "$work/ink.png" "$1" --font "$2 ${3}px" --dpi 72 --width 1800
+  vips invert "$work/ink.png" "$work/inv.png"
+  local w h
+  w=$(vipsheader -f width "$work/inv.png"); h=$(vipsheader -f height "$work/inv.png")
+  vips embed "$work/inv.png" "$work/page.png" 48 48 $((w + 96)) $((h + 96)) --extend white
+  vips copy "$work/page.png" "$4[Q=95]"
+}
+
+echo "## wordcapture-ocrd benchmarks ($(date -u +%Y-%m-%dT%H:%MZ), $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg))"
+
+# --- 1. latency ---------------------------------------------------------------
+page_text="$(sed -n 1,4p "$root/bench/ocrd_lines_zh.txt")
+$(sed -n 1,4p "$root/bench/ocrd_lines_en.txt")"
+render "$page_text" "Noto Sans CJK SC" 32 "$work/page.jpg"
+prepare_request "$work/page.jpg" "$work/page"
+post "$work/page" "$work/warm.json" >/dev/null
+: > "$work/service.times"; : > "$work/command.times"; : > "$work/command1.times"
+for _ in $(seq "$rounds"); do
+  post "$work/page" "$work/answer.json" >> "$work/service.times"
+  /usr/bin/time -f '%e' -o "$work/t" tesseract "$work/page.jpg" - -l "$languages" "${tesseract_options[@]}" >/dev/null 2>&1
+  cat "$work/t" >> "$work/command.times"
+  OMP_THREAD_LIMIT=1 /usr/bin/time -f '%e' -o "$work/t" tesseract "$work/page.jpg" - -l "$languages" "${tesseract_options[@]}" >/dev/null 2>&1
+  cat "$work/t" >> "$work/command1.times"
+done
+service_s=$(median < "$work/service.times")
+command_s=$(median < "$work/command.times")
+command1_s=$(median < "$work/command1.times")
+echo
+echo "### 1. One recognition ($(vipsheader -f width "$work/page.jpg") x $(vipsheader -f height "$work/page.jpg") JPEG, 8 lines, $languages), median of $rounds"
+echo "| | seconds | service / this |"
+echo "|---|---|---|"
+echo "| service (HTTP request, models loaded) | $service_s | |"
+awk -v s="$service_s" -v c="$command_s" 'BEGIN {printf "| tesseract command | %s | %.2f |\n", c, s / c}'
+awk -v s="$service_s" -v c="$command1_s" 'BEGIN {printf "| tesseract command, OMP_THREAD_LIMIT=1 | %s | %.2f |\n", c, s / c}'
+echo "The service read: $(words_of "$work/answer.json")"
+
+# --- 2. throughput -------------------------------------------------------------
+client() { # N OUT_DIR
+  for i in $(seq "$1"); do post "$work/page" "$2/answer-$i.json" >/dev/null; done
+}
+mkdir -p "$work/one" "$work/two-a" "$work/two-b"
+start=$(date +%s.%N)
+client "$requests" "$work/one"
+one_s=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN {print b - a}')
+start=$(date +%s.%N)
+client "$requests" "$work/two-a" & a=$!
+client "$requests" "$work/two-b" & b=$!
+wait "$a" "$b"
+two_s=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN {print b - a}')
+echo
+echo "### 2. Throughput (service with 2 engines)"
+awk -v n="$requests" -v t1="$one_s" -v t2="$two_s" 'BEGIN {
+  printf "| clients | requests | seconds | requests per second |\n|---|---|---|---|\n"
+  printf "| 1 | %d | %.2f | %.2f |\n", n, t1, n / t1
+  printf "| 2 at once | %d | %.2f | %.2f |\n", 2 * n, t2, 2 * n / t2
+  printf "Two clients: %.2f x the throughput of one.\n", (2 * n / t2) / (n / t1) }'
+
+# --- 3. accuracy ----------------------------------------------------------------
+: > "$work/accuracy.tsv"
+mkdir -p "$work/lines"
+for language in en zh; do
+  font="DejaVu Sans"; [ "$language" = zh ] && font="Noto Sans CJK SC"
+  n=0
+  while IFS= read -r line; do
+    for pixels in 24 36 48; do
+      n=$((n + 1))
+      picture="$work/lines/$language-$n.jpg"
+      render "$line" "$font" "$pixels" "$picture"
+      prepare_request "$picture" "$work/lines/$language-$n"
+      post "$work/lines/$language-$n" "$work/lines/$language-$n.json" >/dev/null
+      printf '%s\t%s\t%s\n' "$language" "$line" "$(words_of "$work/lines/$language-$n.json")" >> "$work/accuracy.tsv"
+    done
+  done < "$root/bench/ocrd_lines_$language.txt"
+done
+echo
+echo "### 3. Character error rate (each line of bench/ocrd_lines_*.txt drawn at 24, 36 and 48 pixels, one JPEG per line)"
+python3 "$root/bench/ocrd_cer.py" "$work/accuracy.tsv"
