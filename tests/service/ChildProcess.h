@@ -1,8 +1,7 @@
 #pragma once
 
-// Runs the project's programs from the service's end-to-end tests.
-
-#include "kit/FileManager.h"
+// Runs a program that keeps running (the service) from the end-to-end tests;
+// programs that run to their end go through testing_support::runProgram.
 
 #include <chrono>
 #include <cerrno>
@@ -21,23 +20,6 @@ extern char** environ;
 
 namespace service_testing {
 
-// The current environment with some variables set ("NAME=value").
-inline std::vector<std::string> environmentWith(const std::vector<std::string>& overrides)
-{
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry; ++entry) {
-        std::string text = *entry;
-        const std::string name = text.substr(0, text.find('='));
-        bool replaced = false;
-        for (const std::string& o : overrides)
-            replaced |= o.substr(0, o.find('=')) == name;
-        if (!replaced)
-            result.push_back(text);
-    }
-    result.insert(result.end(), overrides.begin(), overrides.end());
-    return result;
-}
-
 inline int exitStatusOf(int waitStatus)
 {
     if (WIFEXITED(waitStatus))
@@ -45,12 +27,12 @@ inline int exitStatusOf(int waitStatus)
     return 128 + WTERMSIG(waitStatus);
 }
 
-// A started program whose standard output can be read line by line; its
-// standard error goes to a file. Killed if still running when destroyed.
+// A started program, in this process's environment, whose standard output
+// can be read line by line; its standard error goes to a file. Killed if
+// still running when destroyed.
 class ChildProcess {
 public:
-    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment, const std::string& stderrPath)
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments, const std::string& stderrPath)
     {
         int out[2];
         if (::pipe(out) != 0)
@@ -63,9 +45,7 @@ public:
         std::vector<std::string> argv {program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> args = pointers(argv);
-        std::vector<std::string> env = environment;
-        std::vector<char*> envp = pointers(env);
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, args.data(), envp.data()) != 0)
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, args.data(), environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
@@ -153,28 +133,5 @@ private:
     int m_out = -1;
     std::string m_buffer;
 };
-
-struct CommandResult {
-    int status = -1;
-    std::string output; // standard output
-    std::string errors; // standard error
-};
-
-// Runs a program to its end.
-inline CommandResult runCommand(const std::string& program, const std::vector<std::string>& arguments,
-                                const std::vector<std::string>& environment, const std::string& scratchFolder)
-{
-    const std::string errorsPath = scratchFolder + "/command-stderr";
-    ChildProcess child(program, arguments, environment, errorsPath);
-    CommandResult result;
-    if (!child.started())
-        return result;
-    while (auto line = child.readLine(std::chrono::minutes(2)))
-        result.output += *line + "\n";
-    result.output += child.unfinishedLine();
-    result.status = child.wait();
-    result.errors = kit::FileManager::contentsAtPath(errorsPath).value_or("");
-    return result;
-}
 
 } // namespace service_testing

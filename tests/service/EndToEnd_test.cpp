@@ -1,11 +1,13 @@
 // The real programs: wordcapture-ocrd on a loopback port, asked directly and
 // through `wordcapture recognize`, then `wordcapture list` and `show`.
 
+#include "kit/FileManager.h"
 #include "kit/JSONSerialization.h"
 #include "service/OcrServer.h"
 #include "tests/service/ChildProcess.h"
 #include "tests/service/RenderedText.h"
 #include "tests/service/RequestSigning.h"
+#include "tests/support/Subprocess.h"
 #include "tests/support/TempDirectory.h"
 
 #include "kit/Base64.h"
@@ -19,10 +21,10 @@
 namespace {
 
 using service_testing::ChildProcess;
-using service_testing::runCommand;
+using testing_support::runProgram;
 
-const std::string ocrdProgram = std::string(WC_BINARY_DIR) + "/service/wordcapture-ocrd";
-const std::string appProgram = std::string(WC_BINARY_DIR) + "/app/wordcapture";
+const std::string ocrdProgram = testing_support::builtProgram("service/wordcapture-ocrd");
+const std::string appProgram = testing_support::builtProgram("app/wordcapture");
 
 const std::string keyId = service_testing::testAccessKeyId;
 const std::string secret = service_testing::testSecretAccessKey;
@@ -36,7 +38,7 @@ public:
     {
         std::vector<std::string> arguments {"--listen", "127.0.0.1:0", "--keys", m_keysFile, "--workers",
                                             std::to_string(workers)};
-        m_process = std::make_unique<ChildProcess>(ocrdProgram, arguments, service_testing::environmentWith({}), m_logFile);
+        m_process = std::make_unique<ChildProcess>(ocrdProgram, arguments, m_logFile);
         if (auto line = m_process->readLine(std::chrono::seconds(60)))
             m_address = *line;
     }
@@ -140,15 +142,14 @@ protected:
         EndToEnd::SetUp();
         ASSERT_TRUE(std::filesystem::exists(appProgram)) << appProgram << " is not built";
     }
-    service_testing::CommandResult app(const std::vector<std::string>& arguments, const std::string& signingSecret = secret)
+    testing_support::ProcessResult app(const std::vector<std::string>& arguments, const std::string& signingSecret = secret)
     {
-        return runCommand(appProgram, arguments,
-                          service_testing::environmentWith({"XDG_CONFIG_HOME=" + home.path() + "/config",
-                                                            "XDG_DATA_HOME=" + home.path() + "/data",
-                                                            "WORDCAPTURE_HOST=" + service->address(),
-                                                            "WORDCAPTURE_ACCESS_KEY_ID=" + keyId,
-                                                            "WORDCAPTURE_SECRET_ACCESS_KEY=" + signingSecret}),
-                          home.path());
+        return runProgram(appProgram, arguments,
+                          {{"XDG_CONFIG_HOME", home.path() + "/config"},
+                           {"XDG_DATA_HOME", home.path() + "/data"},
+                           {"WORDCAPTURE_HOST", service->address()},
+                           {"WORDCAPTURE_ACCESS_KEY_ID", keyId},
+                           {"WORDCAPTURE_SECRET_ACCESS_KEY", signingSecret}});
     }
     std::string picture(const QStringList& lines, const char* font, int size, const std::string& name)
     {
@@ -164,29 +165,29 @@ TEST_F(ApplicationEndToEnd, RecognizeThenListShowsTheText)
     const QStringList chinese {"今天天气很好，我们一起去公园散步。", "感谢您对我们工作的支持。"};
 
     auto first = app({"recognize", picture(english, service_testing::latinFont, 32, "english.jpg")});
-    EXPECT_EQ(first.status, 0) << first.output << first.errors;
-    EXPECT_NE(first.output.find("获取数据成功！"), std::string::npos) << first.output;
-    EXPECT_NE(first.output.find(english[1].toStdString()), std::string::npos) << first.output;
+    EXPECT_EQ(first.exitStatus, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find("获取数据成功！"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find(english[1].toStdString()), std::string::npos) << first.out;
 
     auto second = app({"recognize", picture(chinese, service_testing::chineseFont, 40, "chinese.jpg")});
-    EXPECT_EQ(second.status, 0) << second.output << second.errors;
-    EXPECT_NE(second.output.find(chinese[0].toStdString()), std::string::npos) << second.output;
+    EXPECT_EQ(second.exitStatus, 0) << second.out << second.err;
+    EXPECT_NE(second.out.find(chinese[0].toStdString()), std::string::npos) << second.out;
 
     auto list = app({"list"});
-    EXPECT_EQ(list.status, 0) << list.errors;
-    EXPECT_NE(list.output.find(english[0].toStdString() + "\t" + english[1].toStdString()), std::string::npos) << list.output;
-    EXPECT_NE(list.output.find(chinese[0].toStdString() + "\t" + chinese[1].toStdString()), std::string::npos) << list.output;
+    EXPECT_EQ(list.exitStatus, 0) << list.err;
+    EXPECT_NE(list.out.find(english[0].toStdString() + "\t" + english[1].toStdString()), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(chinese[0].toStdString() + "\t" + chinese[1].toStdString()), std::string::npos) << list.out;
 }
 
 TEST_F(ApplicationEndToEnd, RefusedSignatureIsKeptButNeverListed)
 {
     auto refused = app({"recognize", picture({"Never listed"}, service_testing::latinFont, 32, "refused.jpg")},
                        std::string(32, '7'));
-    EXPECT_EQ(refused.status, 1) << refused.output << refused.errors;
-    EXPECT_NE(refused.errors.find("error 14"), std::string::npos) << refused.errors;
+    EXPECT_EQ(refused.exitStatus, 1) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("error 14"), std::string::npos) << refused.err;
     auto list = app({"list"});
-    EXPECT_EQ(list.status, 0);
-    EXPECT_EQ(list.output, "");
+    EXPECT_EQ(list.exitStatus, 0);
+    EXPECT_EQ(list.out, "");
     auto kept = kit::FileManager::contentsOfDirectoryAtPath(home.path() + "/data/wordcapture/Documents");
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->size(), 1u) << "the JSON answer of the refusal is kept as a result file";
@@ -209,7 +210,7 @@ TEST(ServiceProgram, RefusesToStartWithoutAUsableKeysFile)
     const std::string log = folder.path() + "/log";
     const std::string broken = folder.write("keys.json", "{\"keys\": [{\"access_key_id\": \"short\"}]}", 0600);
     for (const std::string& keys : {folder.path() + "/missing.json", broken}) {
-        ChildProcess process(ocrdProgram, {"--listen", "127.0.0.1:0", "--keys", keys}, service_testing::environmentWith({}), log);
+        ChildProcess process(ocrdProgram, {"--listen", "127.0.0.1:0", "--keys", keys}, log);
         EXPECT_EQ(process.readLine(std::chrono::seconds(30)), std::nullopt) << "no address may be printed";
         EXPECT_EQ(process.wait(), 2);
         EXPECT_NE(kit::FileManager::contentsAtPath(log).value_or("").find(keys), std::string::npos);
@@ -218,15 +219,14 @@ TEST(ServiceProgram, RefusesToStartWithoutAUsableKeysFile)
 
 TEST(ServiceProgram, HelpAndBadUsage)
 {
-    testing_support::TempDirectory folder;
-    auto help = runCommand(ocrdProgram, {"--help"}, service_testing::environmentWith({}), folder.path());
-    EXPECT_EQ(help.status, 0);
+    auto help = runProgram(ocrdProgram, {"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
     for (const char* flag : {"--listen", "--keys", "--languages", "--workers", "--queue", "--max-body-bytes", "--max-pixels"})
-        EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
     for (const std::vector<std::string>& bad : {std::vector<std::string> {"--listen", "localhost"},
                                                 std::vector<std::string> {"--listen", "127.0.0.1:70000"},
                                                 std::vector<std::string> {"--bogus"}})
-        EXPECT_EQ(runCommand(ocrdProgram, bad, service_testing::environmentWith({}), folder.path()).status, 2) << bad[0];
+        EXPECT_EQ(runProgram(ocrdProgram, bad).exitStatus, 2) << bad[0];
 }
 
 } // namespace
