@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using ocrd::AccessKeys;
@@ -32,6 +34,12 @@ struct InvalidKeysCase {
     std::string json;
     std::string fragment; // of the error description
 };
+
+void PrintTo(const InvalidKeysCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 const InvalidKeysCase invalidCases[] = {
     {"not_json", "keys", "not a JSON object"},

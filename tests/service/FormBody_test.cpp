@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using ocrd::FormBody;
@@ -11,6 +13,12 @@ struct DecodeCase {
     std::string encoded;
     std::optional<std::string> decoded;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 const DecodeCase decodeCases[] = {
     {"plain", "abcXYZ019", "abcXYZ019"},

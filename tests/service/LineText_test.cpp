@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct LineCase {
@@ -9,6 +11,12 @@ struct LineCase {
     std::string raw;
     std::string normalized;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 const LineCase lineCases[] = {
     {"trims_ascii_space", "  The quick fox \n", "The quick fox"},

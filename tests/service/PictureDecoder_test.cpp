@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using ocrd::PictureDecoder;
@@ -122,6 +124,12 @@ struct RefusedPictureCase {
     std::function<std::string()> bytes;
     int status;
 };
+
+void PrintTo(const RefusedPictureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 const RefusedPictureCase refusedCases[] = {
     {"empty", [] { return std::string(); }, 400},

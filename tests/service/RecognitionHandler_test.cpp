@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <thread>
 
 namespace {
@@ -98,6 +100,12 @@ struct BadBodyCase {
     int status;
     long code;
 };
+
+void PrintTo(const BadBodyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 const BadBodyCase badBodies[] = {
     {"empty_body", [] { return std::string(); }, 400, ocrd::ServiceError::missingParameter},

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 namespace {
@@ -106,6 +108,12 @@ struct VerificationCase {
     std::string expected;                                 // "" to verify
 };
 
+void PrintTo(const VerificationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 const std::string signedAt = "2026-03-14T09:26:53Z";
 const std::string otherId = "11112222333344445555666677778888";
 const std::string otherSecret = "99990000aaaabbbbccccddddeeeeffff";
@@ -176,6 +184,12 @@ struct MalformedCase {
     std::string value;
     std::string expected;
 };
+
+void PrintTo(const MalformedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 const std::string goodSignature(64, 'a');
 const std::string id = service_testing::testAccessKeyId;
