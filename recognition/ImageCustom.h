@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/image/Expected.h"
-#include "kit/image/Geometry.h"
+#include "kit/Geometry.h"
 #include "kit/image/Image.h"
 
 #include <string>

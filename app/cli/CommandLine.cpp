@@ -2,38 +2,13 @@
 
 #include "app/cli/DocumentsCommands.h"
 #include "app/cli/RecognizeCommand.h"
-#include "kit/FileManager.h"
-#include "kit/Settings.h"
+#include "app/cli/StartUp.h"
 
 #include <CLI/CLI.hpp>
-
-#include <iostream>
-#include <variant>
 
 namespace {
 
 constexpr int usageStatus = 2;
-
-// Loads and installs the settings; a fault is one line naming the setting.
-bool installSettings()
-{
-    auto loaded = kit::Settings::load();
-    if (auto* error = std::get_if<kit::SettingsError>(&loaded)) {
-        std::cerr << "wordcapture: setting \"" << error->setting << "\": " << error->message << '\n';
-        return false;
-    }
-    kit::Settings::install(std::get<kit::Settings>(std::move(loaded)));
-    return true;
-}
-
-bool prepareDocumentsDirectory()
-{
-    const std::string documents = kit::FileManager::documentsDirectory();
-    if (kit::FileManager::createDirectories(documents))
-        return true;
-    std::cerr << "wordcapture: cannot create the documents folder " << documents << '\n';
-    return false;
-}
 
 } // namespace
 
@@ -64,10 +39,10 @@ int CommandLine::main(int argc, char** argv, const WindowEntry& openWindow)
 
     if (app.get_subcommands().empty())
         return openWindow(argc, argv);
-    if (!prepareDocumentsDirectory())
+    if (!prepareStart(recognize->parsed() ? SettingsNeed::Required : SettingsNeed::NotNeeded))
         return usageStatus;
     if (recognize->parsed())
-        return installSettings() ? runRecognize(images) : usageStatus;
+        return runRecognize(images);
     if (show->parsed())
         return runShow(number);
     return runList();

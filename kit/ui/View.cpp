@@ -45,7 +45,7 @@ AnimationContext* currentAnimation = nullptr;
 View::View(Rect frame)
     : m_frame(frame)
 {
-    setGeometry(frame.toQRect());
+    setGeometry(toQRect(frame));
 }
 
 View::~View() = default;
@@ -55,9 +55,9 @@ Rect View::frame() const
     if (m_frameAnimation)
         return m_frame;
     QRect actual = geometry();
-    if (actual == m_frame.toQRect())
+    if (actual == toQRect(m_frame))
         return m_frame; // keeps fractions of a point
-    return Rect::fromQRect(actual);
+    return rectFromQRect(actual);
 }
 
 void View::setFrame(Rect frame)
@@ -69,7 +69,7 @@ void View::setFrame(Rect frame)
     if (m_frameAnimation)
         m_frameAnimation->stop();
     m_frame = frame;
-    setGeometry(frame.toQRect());
+    setGeometry(toQRect(frame));
 }
 
 Rect View::bounds() const
@@ -86,7 +86,7 @@ void View::animateFrame(const Rect& to, double duration, const std::shared_ptr<P
     auto* animation = new QPropertyAnimation(this, "geometry", this);
     animation->setDuration(qMax(0, qRound(duration * 1000)));
     animation->setStartValue(geometry());
-    animation->setEndValue(to.toQRect());
+    animation->setEndValue(toQRect(to));
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     ++pending->count;
     // Stopped early (a newer frame was set, or the view went) counts as not finished.
@@ -160,7 +160,7 @@ void View::addSubview(View* view)
     if (!view)
         return;
     view->setParent(this);
-    view->setGeometry(view->m_frame.toQRect());
+    view->setGeometry(toQRect(view->m_frame));
     view->raise();
     view->setVisible(!view->m_hidden);
 }
