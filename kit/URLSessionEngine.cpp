@@ -2,6 +2,7 @@
 
 #include "kit/URLSessionDataTask.h"
 #include "kit/URLSessionError.h"
+#include "kit/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,15 +22,6 @@ bool sameHeaderName(std::string_view a, std::string_view b)
 bool hasHeader(const URLRequest::HeaderFields& headers, std::string_view name)
 {
     return std::any_of(headers.begin(), headers.end(), [name](const auto& h) { return sameHeaderName(h.first, name); });
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const char* space = " \t\r\n";
-    size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
 // curl adds some headers of its own. A bare "Name:" entry removes curl's
@@ -156,7 +148,7 @@ struct URLSessionEngine::Transfer {
             transfer->responseHeaders.clear();
         } else if (size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
             transfer->responseHeaders.emplace_back(std::string(line.substr(0, colon)),
-                                                   std::string(trimmed(line.substr(colon + 1))));
+                                                   std::string(kit::trimmed(line.substr(colon + 1))));
         }
         return size * count;
     }

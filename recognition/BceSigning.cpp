@@ -1,5 +1,6 @@
 #include "recognition/BceSigning.h"
 
+#include "kit/Text.h"
 #include "recognition/KWCommonCryption.h"
 
 #include <algorithm>
@@ -12,15 +13,6 @@ bool isUnreserved(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
         || c == '_' || c == '~';
-}
-
-std::string_view trim(std::string_view text)
-{
-    const char* space = " \t\r\n";
-    size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator)
@@ -104,7 +96,7 @@ std::string canonicalHeaders(const std::vector<std::pair<std::string, std::strin
     std::vector<std::string> lines;
     lines.reserve(headers.size());
     for (const auto& [name, value] : headers)
-        lines.push_back(uriEncode(toLower(trim(name))) + ":" + uriEncode(trim(value)));
+        lines.push_back(uriEncode(toLower(kit::trimmed(name))) + ":" + uriEncode(kit::trimmed(value)));
     std::sort(lines.begin(), lines.end());
     std::string out;
     for (const std::string& line : lines) {
