@@ -15,7 +15,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 rounds=${OCRD_BENCH_ROUNDS:-7}
-requests=${OCRD_BENCH_REQUESTS:-12}
+requests=${OCRD_BENCH_REQUESTS:-6}
+pairs=${OCRD_BENCH_PAIRS:-5}
 languages="chi_sim+eng"
 # The service's own engine settings, given to the command as well.
 tesseract_options=(--psm 4 -c textord_use_cjk_fp_model=1)
@@ -109,25 +110,36 @@ awk -v s="$service_s" -v c="$command1_s" 'BEGIN {printf "| tesseract command, OM
 echo "The service read: $(words_of "$work/answer.json")"
 
 # --- 2. throughput -------------------------------------------------------------
+# Pairs of runs, one client then two at once, alternated so that both meet the
+# same load of the machine; the ratio is taken within each pair.
 client() { # N OUT_DIR
   for i in $(seq "$1"); do post "$work/page" "$2/answer-$i.json" >/dev/null; done
 }
+service_cpu() { # seconds of CPU the service has used so far
+  awk -v hz="$(getconf CLK_TCK)" '{print ($14 + $15) / hz}' "/proc/$service_pid/stat"
+}
+now() { date +%s.%N; }
 mkdir -p "$work/one" "$work/two-a" "$work/two-b"
-start=$(date +%s.%N)
-client "$requests" "$work/one"
-one_s=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN {print b - a}')
-start=$(date +%s.%N)
-client "$requests" "$work/two-a" & a=$!
-client "$requests" "$work/two-b" & b=$!
-wait "$a" "$b"
-two_s=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN {print b - a}')
+: > "$work/pairs"
+for _ in $(seq "$pairs"); do
+  c0=$(service_cpu); t0=$(now)
+  client "$requests" "$work/one"
+  t1=$(now); c1=$(service_cpu)
+  client "$requests" "$work/two-a" & a=$!
+  client "$requests" "$work/two-b" & b=$!
+  wait "$a" "$b"
+  t2=$(now); c2=$(service_cpu)
+  echo "$t0 $t1 $t2 $c0 $c1 $c2 $(cut -d' ' -f1 /proc/loadavg)" >> "$work/pairs"
+done
 echo
-echo "### 2. Throughput (service with 2 engines)"
-awk -v n="$requests" -v t1="$one_s" -v t2="$two_s" 'BEGIN {
-  printf "| clients | requests | seconds | requests per second |\n|---|---|---|---|\n"
-  printf "| 1 | %d | %.2f | %.2f |\n", n, t1, n / t1
-  printf "| 2 at once | %d | %.2f | %.2f |\n", 2 * n, t2, 2 * n / t2
-  printf "Two clients: %.2f x the throughput of one.\n", (2 * n / t2) / (n / t1) }'
+echo "### 2. Throughput (service with 2 engines, $pairs pairs of runs, $requests requests per client)"
+awk -v n="$requests" '
+  BEGIN { print "| pair | one client, requests/s | two clients, requests/s | ratio | processors the service used, one client | the same, two clients | load average |"
+          print "|---|---|---|---|---|---|---|" }
+  { one = $2 - $1; two = $3 - $2; r1 = n / one; r2 = 2 * n / two
+    printf "| %d | %.2f | %.2f | %.2f | %.2f | %.2f | %s |\n", NR, r1, r2, r2 / r1, ($5 - $4) / one, ($6 - $5) / two, $7 }' "$work/pairs"
+awk -v n="$requests" '{ print (2 * n / ($3 - $2)) / (n / ($2 - $1)) }' "$work/pairs" > "$work/ratios"
+printf 'Two clients: median %.2f x the throughput of one (best %.2f).\n' "$(median < "$work/ratios")" "$(sort -g "$work/ratios" | tail -n 1)"
 
 # --- 3. accuracy ----------------------------------------------------------------
 : > "$work/accuracy.tsv"
