@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 
 namespace {
 
@@ -44,5 +45,25 @@ TEST_P(LineTextNormalization, Normalizes)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineTextNormalization, testing::ValuesIn(lineCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Arbitrary bytes from the engine: normalising never grows the text, never
+// leaves space at either end, and a second pass changes nothing.
+TEST(LineTextProperties, AnyBytesAreHandledAndTheResultIsStable)
+{
+    std::mt19937 random(7);
+    const std::string pieces[] = {" ", "\t", "\u3000", "文", "字", "a", "B", ",", "，", "\xE6", "\x96", "\xFF", "\U00020000"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int i = random() % 12; i > 0; --i)
+            text += pieces[random() % std::size(pieces)];
+        const std::string once = ocrd::LineText::normalized(text);
+        EXPECT_LE(once.size(), text.size());
+        EXPECT_EQ(ocrd::LineText::normalized(once), once) << text;
+        if (!once.empty()) {
+            EXPECT_NE(once.front(), ' ');
+            EXPECT_NE(once.back(), ' ');
+        }
+    }
+}
 
 } // namespace

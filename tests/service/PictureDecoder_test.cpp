@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 
 namespace {
 
@@ -172,6 +173,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedPicture, testing::ValuesIn(refusedCases),
 TEST_F(PictureDecoderTest, LimitIsInclusive)
 {
     EXPECT_EQ(statusOf(decoder.decode(encode(filled(1000, 1000), "PNG"))), 200);
+}
+
+} // namespace
+
+namespace {
+
+// Damaged files of both formats, made by changing bytes of good ones at
+// random (fixed seed): each is decoded or refused, never a crash (the
+// sanitizer build checks the memory accesses too).
+TEST_F(PictureDecoderTest, DamagedFilesAreDecodedOrRefused)
+{
+    std::mt19937 random(20240601);
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(10, 10, 60, 30, Qt::black);
+    for (const char* format : {"PNG", "JPG"}) {
+        const std::string good = encode(image, format);
+        for (int round = 0; round < 150; ++round) {
+            std::string bytes = good;
+            const int changes = 1 + static_cast<int>(random() % 8);
+            for (int i = 0; i < changes; ++i)
+                bytes[random() % bytes.size()] = static_cast<char>(random());
+            if (round % 5 == 0)
+                bytes.resize(random() % bytes.size());
+            auto result = decoder.decode(bytes);
+            if (auto* error = std::get_if<ServiceError>(&result)) {
+                EXPECT_TRUE(error->status == 400 || error->status == 413) << format << " round " << round;
+            } else {
+                const auto& picture = std::get<ocrd::Picture>(result);
+                EXPECT_GT(picture.width() * picture.height(), 0);
+            }
+        }
+    }
 }
 
 } // namespace
