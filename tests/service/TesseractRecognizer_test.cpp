@@ -118,6 +118,11 @@ TEST_F(TesseractRecognizerTest, PictureWithoutTextHasNoLines)
     EXPECT_TRUE(recognize(blank).empty());
     blank.bytes = service_testing::blankPicture(300, 200, "JPG", QColor(90, 160, 220));
     EXPECT_TRUE(recognize(blank).empty());
+    // Too small for the engine to scale: still an answer, without lines.
+    for (int side : {1, 2, 5}) {
+        blank.bytes = service_testing::blankPicture(side, side, "PNG", Qt::black);
+        EXPECT_TRUE(recognize(blank).empty()) << side;
+    }
 }
 
 TEST(TesseractRecognizerCreation, UnknownLanguageIsAnErrorNotACrash)
