@@ -9,11 +9,6 @@
 
 namespace ocrd {
 
-Answer Answer::of(const ServiceError& error)
-{
-    return {error.status, OcrAnswer::failure(error), error.message};
-}
-
 RecognitionHandler::RecognitionHandler(RequestVerifier verifier, PictureDecoder decoder, EnginePool& pool)
     : m_verifier(std::move(verifier))
     , m_decoder(decoder)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/Answer.h"
 #include "service/EnginePool.h"
 #include "service/LogIdGenerator.h"
 #include "service/PictureDecoder.h"
@@ -9,15 +10,6 @@
 #include <string_view>
 
 namespace ocrd {
-
-// What the service answers to one request.
-struct Answer {
-    int status = 200;
-    std::string body;    // JSON
-    std::string summary; // for the log: the line count or the error message
-
-    static Answer of(const ServiceError& error);
-};
 
 // The recognition endpoint apart from HTTP transport: checks the signature,
 // then turns the form body into a picture, has an engine read it and builds
