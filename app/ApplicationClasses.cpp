@@ -4,6 +4,7 @@
 #include "app/KWNavigationController.h"
 #include "app/KWSettingsViewController.h"
 #include "app/KWTabbarController.h"
+#include "archive/KWDocumentationController.h"
 #include "kit/ui/ClassRegistry.h"
 
 void registerApplicationClasses()
@@ -12,4 +13,5 @@ void registerApplicationClasses()
     KIT_REGISTER_CLASS(KWTabbarController);
     KIT_REGISTER_CLASS(KWNavigationController);
     KIT_REGISTER_CLASS(KWSettingsViewController);
+    KIT_REGISTER_CLASS(KWDocumentationController);
 }
