@@ -1,6 +1,7 @@
 #include "app/ApplicationClasses.h"
 
 #include "app/AppDelegate.h"
+#include "app/KWGainWordViewController.h"
 #include "app/KWNavigationController.h"
 #include "app/KWSettingsViewController.h"
 #include "app/KWTabbarController.h"
@@ -13,5 +14,6 @@ void registerApplicationClasses()
     KIT_REGISTER_CLASS(KWTabbarController);
     KIT_REGISTER_CLASS(KWNavigationController);
     KIT_REGISTER_CLASS(KWSettingsViewController);
+    KIT_REGISTER_CLASS(KWGainWordViewController);
     KIT_REGISTER_CLASS(KWDocumentationController);
 }

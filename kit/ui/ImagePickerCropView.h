@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+namespace kit::ui {
+
+// The crop step: the picture fitted into the view, and over it a square the
+// user moves by dragging inside it and resizes by dragging a corner. The
+// square starts as the largest one centred on the picture and never leaves
+// it.
+class ImagePickerCropView : public QWidget {
+    Q_OBJECT
+public:
+    // `preview` is the upright picture at any reduced size; `pictureSize` the
+    // upright size in pixels that crop rectangles are given in.
+    ImagePickerCropView(QImage preview, QSize pictureSize, QWidget* parent = nullptr);
+
+    // The square in the picture's pixels.
+    QRect cropRect() const;
+    void setCropRect(const QRectF& rect);
+
+    // Where the picture and the square lie in the view's coordinates.
+    QRectF pictureArea() const;
+    QRectF cropArea() const;
+
+    static constexpr double minimumSide = 32;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    enum class Drag { None, Move, Resize };
+
+    double viewScale() const; // view points per picture pixel
+    QRectF clamped(QRectF rect) const;
+
+    QImage m_preview;
+    QSize m_pictureSize;
+    QRectF m_crop; // picture pixels
+    Drag m_drag = Drag::None;
+    QPointF m_anchor;     // picture pixels: the fixed corner while resizing
+    QPointF m_grabOffset; // picture pixels: press point minus the square's corner while moving
+};
+
+} // namespace kit::ui

@@ -1,0 +1,39 @@
+#include "kit/ui/ImagePickerFileDialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace kit::ui {
+
+ImagePickerFileDialog::ImagePickerFileDialog(QWidget* parent, Check check)
+    : QFileDialog(parent)
+    , m_check(std::move(check))
+{
+    setWindowFlags(Qt::Widget);
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::ExistingFile);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setNameFilters({tr("Pictures (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"), tr("All files (*)")});
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    setDirectory(QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+    setSizeGripEnabled(false);
+}
+
+void ImagePickerFileDialog::chooseFile(const QString& path)
+{
+    QFileInfo info(path);
+    setDirectory(info.absolutePath());
+    selectFile(info.absoluteFilePath());
+    accept();
+}
+
+void ImagePickerFileDialog::accept()
+{
+    const QStringList files = selectedFiles();
+    if (files.size() == 1 && QFileInfo(files.front()).isFile() && m_check && !m_check(files.front()))
+        return;
+    QFileDialog::accept();
+}
+
+} // namespace kit::ui
