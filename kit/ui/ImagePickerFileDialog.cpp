@@ -18,6 +18,9 @@ ImagePickerFileDialog::ImagePickerFileDialog(QWidget* parent, Check check)
     QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     setDirectory(QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
     setSizeGripEnabled(false);
+    // A phone-sized window has no room for the list of places beside the files.
+    if (auto* places = findChild<QWidget*>(QStringLiteral("sidebar")))
+        places->hide();
 }
 
 void ImagePickerFileDialog::chooseFile(const QString& path)
