@@ -84,30 +84,39 @@ render() { # TEXT FONT PIXELS OUT.jpg: black text on white with a margin
 echo "## wordcapture-ocrd benchmarks ($(date -u +%Y-%m-%dT%H:%MZ), $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg))"
 
 # --- 1. latency ---------------------------------------------------------------
+# Two pictures: a short note of eight lines, and a full page of forty lines
+# 2048 pixels wide, the width the application sends a photo at.
 page_text="$(sed -n 1,4p "$root/bench/ocrd_lines_zh.txt")
 $(sed -n 1,4p "$root/bench/ocrd_lines_en.txt")"
 render "$page_text" "Noto Sans CJK SC" 32 "$work/page.jpg"
-prepare_request "$work/page.jpg" "$work/page"
-post "$work/page" "$work/warm.json" >/dev/null
-: > "$work/service.times"; : > "$work/command.times"; : > "$work/command1.times"
-for _ in $(seq "$rounds"); do
-  post "$work/page" "$work/answer.json" >> "$work/service.times"
-  /usr/bin/time -f '%e' -o "$work/t" tesseract "$work/page.jpg" - -l "$languages" "${tesseract_options[@]}" >/dev/null 2>&1
-  cat "$work/t" >> "$work/command.times"
-  OMP_THREAD_LIMIT=1 /usr/bin/time -f '%e' -o "$work/t" tesseract "$work/page.jpg" - -l "$languages" "${tesseract_options[@]}" >/dev/null 2>&1
-  cat "$work/t" >> "$work/command1.times"
-done
-service_s=$(median < "$work/service.times")
-command_s=$(median < "$work/command.times")
-command1_s=$(median < "$work/command1.times")
+full_text="$(cat "$root/bench/ocrd_lines_zh.txt" "$root/bench/ocrd_lines_en.txt")"
+vips text "$work/ink.png" "$full_text" --font "Noto Sans CJK SC 36px" --dpi 72 --width 1900
+vips invert "$work/ink.png" "$work/inv.png"
+vips embed "$work/inv.png" "$work/full.png" 74 74 2048 $(( $(vipsheader -f height "$work/inv.png") + 148 )) --extend white
+vips copy "$work/full.png" "$work/full.jpg[Q=95]"
+
 echo
-echo "### 1. One recognition ($(vipsheader -f width "$work/page.jpg") x $(vipsheader -f height "$work/page.jpg") JPEG, 8 lines, $languages), median of $rounds"
-echo "| | seconds | service / this |"
-echo "|---|---|---|"
-echo "| service (HTTP request, models loaded) | $service_s | |"
-awk -v s="$service_s" -v c="$command_s" 'BEGIN {printf "| tesseract command | %s | %.2f |\n", c, s / c}'
-awk -v s="$service_s" -v c="$command1_s" 'BEGIN {printf "| tesseract command, OMP_THREAD_LIMIT=1 | %s | %.2f |\n", c, s / c}'
-echo "The service read: $(words_of "$work/answer.json")"
+echo "### 1. One recognition ($languages), median of $rounds, the three alternated"
+echo "| picture | service (HTTP request, models loaded) | tesseract command | ratio | tesseract command, OMP_THREAD_LIMIT=1 | ratio |"
+echo "|---|---|---|---|---|---|"
+for name in page full; do
+  picture="$work/$name.jpg"
+  prepare_request "$picture" "$work/$name"
+  post "$work/$name" "$work/warm.json" >/dev/null
+  : > "$work/service.times"; : > "$work/command.times"; : > "$work/command1.times"
+  for _ in $(seq "$rounds"); do
+    post "$work/$name" "$work/$name.json" >> "$work/service.times"
+    /usr/bin/time -f '%e' -o "$work/t" tesseract "$picture" - -l "$languages" "${tesseract_options[@]}" >/dev/null 2>&1
+    cat "$work/t" >> "$work/command.times"
+    OMP_THREAD_LIMIT=1 /usr/bin/time -f '%e' -o "$work/t" tesseract "$picture" - -l "$languages" "${tesseract_options[@]}" >/dev/null 2>&1
+    cat "$work/t" >> "$work/command1.times"
+  done
+  awk -v w="$(vipsheader -f width "$picture")" -v h="$(vipsheader -f height "$picture")" \
+      -v lines="$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["words_result"]))' "$work/$name.json")" \
+      -v s="$(median < "$work/service.times")" -v c="$(median < "$work/command.times")" -v c1="$(median < "$work/command1.times")" \
+      'BEGIN {printf "| %d x %d JPEG, %d lines read | %.3f s | %.2f s | **%.2f** | %.2f s | **%.2f** |\n", w, h, lines, s, c, s / c, c1, s / c1}'
+done
+echo "The service read the short note as: $(words_of "$work/page.json")"
 
 # --- 2. throughput -------------------------------------------------------------
 # Pairs of runs, one client then two at once, alternated so that both meet the
