@@ -2,6 +2,8 @@
 
 #include "kit/DateFormatter.h"
 
+#include "tests/support/ScopedTimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,30 +13,7 @@
 
 namespace {
 
-// Switches the local time zone for the life of the object.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        const char* saved = std::getenv("TZ");
-        m_had = saved != nullptr;
-        m_saved = saved ? saved : "";
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_had)
-            ::setenv("TZ", m_saved.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    bool m_had;
-    std::string m_saved;
-};
+using testing_support::ScopedTimeZone;
 
 TEST(KWOCRRecognitionModel, NewRecordCarriesTheLocalTimeOfCreation)
 {

@@ -1,5 +1,7 @@
 #include "kit/DateFormatter.h"
 
+#include "tests/support/ScopedTimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -35,30 +37,7 @@ TEST_P(FormatUTC, WritesEveryFieldWithItsWidth)
 
 INSTANTIATE_TEST_SUITE_P(Patterns, FormatUTC, testing::ValuesIn(formatCases));
 
-// Switches the process's time zone for the life of the object.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        m_old = old ? old : "";
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_had)
-            ::setenv("TZ", m_old.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    bool m_had;
-    std::string m_old;
-};
+using testing_support::ScopedTimeZone;
 
 TEST(FormatLocal, FollowsTheLocalTimeZoneAcrossMidnight)
 {

@@ -1,4 +1,5 @@
 #include "recognition/DateCustom.h"
+#include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@ class DateCustomTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tz = std::getenv("TZ");
-        m_hadTZ = tz != nullptr;
-        m_savedTZ = tz ? tz : "";
-        ::setenv("TZ", "CST-8", 1); // UTC+8, no daylight saving
-        ::tzset();
         m_savedLocale = std::setlocale(LC_ALL, nullptr);
         // The first locale this machine has: a Thai or Arabic one would use
         // other digits or another calendar if the texts followed the locale.
@@ -36,11 +32,6 @@ protected:
     void TearDown() override
     {
         std::setlocale(LC_ALL, m_savedLocale.c_str());
-        if (m_hadTZ)
-            ::setenv("TZ", m_savedTZ.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
     }
 
     static kit::Clock::time_point at(int y, unsigned m, unsigned d, int h, int min, int s, int ms = 0)
@@ -51,8 +42,7 @@ protected:
     std::string m_locale;
 
 private:
-    bool m_hadTZ = false;
-    std::string m_savedTZ;
+    testing_support::ScopedTimeZone m_zone {"CST-8"}; // UTC+8, no daylight saving
     std::string m_savedLocale;
 };
 

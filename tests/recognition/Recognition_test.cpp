@@ -6,6 +6,7 @@
 #include "recognition/KWOCRGeneralRecognition.h"
 #include "tests/support/CaptureServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -326,26 +327,8 @@ TEST_F(RecognitionTest, AnswersInTheSameSecondAreAllStored)
 
 // Sets TZ to UTC+8 for the test so that local and UTC names differ.
 class RecognitionInOtherZone : public RecognitionTest {
-protected:
-    void SetUp() override
-    {
-        RecognitionTest::SetUp();
-        const char* tz = std::getenv("TZ");
-        m_savedTZ = tz ? std::optional<std::string>(tz) : std::nullopt;
-        ::setenv("TZ", "CST-8", 1);
-        ::tzset();
-    }
-    void TearDown() override
-    {
-        if (m_savedTZ)
-            ::setenv("TZ", m_savedTZ->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
 private:
-    std::optional<std::string> m_savedTZ;
+    testing_support::ScopedTimeZone m_zone {"CST-8"};
 };
 
 TEST_F(RecognitionInOtherZone, FileIsNamedInLocalTimeWhenTheAnswerIsHandled)
