@@ -11,6 +11,9 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+#include <QTimer>
+
+#include <utility>
 
 namespace kit::ui {
 namespace {
@@ -70,10 +73,20 @@ void animatePresentation(View* view, bool slide, bool in, bool animated, std::fu
         fade->setDuration(fadeMilliseconds);
         animation = fade;
     }
-    QObject::connect(animation, &QAbstractAnimation::finished, view, [view, slide, done = std::move(done)] {
+    // `done` runs exactly once: when the movement ends, or soon after the
+    // movement is destroyed unfinished (its view went with its window). In
+    // that case it runs from the event loop, not inside the destruction of
+    // the widgets that `done` may release.
+    auto pending = std::make_shared<std::function<void()>>(std::move(done));
+    QObject::connect(animation, &QAbstractAnimation::finished, view, [view, slide, pending] {
         if (!slide)
             view->setGraphicsEffect(nullptr);
-        done();
+        if (auto run = std::exchange(*pending, nullptr))
+            run();
+    });
+    QObject::connect(animation, &QObject::destroyed, QCoreApplication::instance(), [pending] {
+        if (auto run = std::exchange(*pending, nullptr))
+            QTimer::singleShot(0, QCoreApplication::instance(), std::move(run));
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -148,6 +148,28 @@ TEST_F(Controllers, FullScreenPresentationCompletesOnceTheScreenIsGone)
     EXPECT_EQ(journal, (std::vector<std::string> {"modal disappear", "under appear"}));
 }
 
+TEST_F(Controllers, ClosingTheWindowDuringAClosingMovementEndsIt)
+{
+    for (auto style : {kit::ui::ModalPresentationStyle::FullScreen, kit::ui::ModalPresentationStyle::OverFullScreen}) {
+        auto window = kit::ui::Window::create({0, 0, 390, 500});
+        auto under = screen("under");
+        window->setRootViewController(under);
+        window->show();
+        auto modal = screen("modal");
+        modal->setModalPresentationStyle(style);
+        under->presentViewController(modal, false);
+        bool dismissed = false;
+        modal->dismissViewControllerAnimated(true, [&] { dismissed = true; });
+        std::weak_ptr<kit::ui::ViewController> watch = modal;
+        modal.reset();
+        under.reset();
+        window.reset();
+        ui_test::settle(600);
+        EXPECT_TRUE(watch.expired());
+        EXPECT_TRUE(dismissed) << "the completion never ran";
+    }
+}
+
 TEST_F(Controllers, OverFullScreenKeepsTheScreenBelowAppeared)
 {
     auto window = kit::ui::Window::create({0, 0, 390, 500});
