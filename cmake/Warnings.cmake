@@ -11,6 +11,16 @@ if(WC_SANITIZE)
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(WC_BUILD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "WC_BUILD_FUZZ needs clang (libFuzzer)")
+  endif()
+  # Every library is instrumented for the fuzzer's coverage and checked by
+  # the sanitizers; only the fuzz programs link libFuzzer itself.
+  add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 # Adds a static library made of every source file that matches the given
 # globs (less those matching an EXCLUDE pattern), so that new files need no

@@ -7,6 +7,7 @@
 #include "tests/service/ChildProcess.h"
 #include "tests/service/RenderedText.h"
 #include "tests/service/RequestSigning.h"
+#include "tests/service/RunningService.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDirectory.h"
 
@@ -21,41 +22,14 @@
 namespace {
 
 using service_testing::ChildProcess;
+using service_testing::RunningService;
+using service_testing::ocrdProgram;
 using testing_support::runProgram;
 
-const std::string ocrdProgram = testing_support::builtProgram("service/wordcapture-ocrd");
 const std::string appProgram = testing_support::builtProgram("app/wordcapture");
 
 const std::string keyId = service_testing::testAccessKeyId;
 const std::string secret = service_testing::testSecretAccessKey;
-
-// A service process with a keys file of its own, on a port the system picks.
-class RunningService {
-public:
-    explicit RunningService(int workers = 2)
-        : m_keysFile(m_folder.write("ocrd-keys.json", service_testing::keysFileText({{keyId, secret}}), 0600))
-        , m_logFile(m_folder.path() + "/ocrd.log")
-    {
-        std::vector<std::string> arguments {"--listen", "127.0.0.1:0", "--keys", m_keysFile, "--workers",
-                                            std::to_string(workers)};
-        m_process = std::make_unique<ChildProcess>(ocrdProgram, arguments, m_logFile);
-        if (auto line = m_process->readLine(std::chrono::seconds(60)))
-            m_address = *line;
-    }
-
-    const std::string& address() const { return m_address; }
-    int port() const { return std::stoi(m_address.substr(m_address.rfind(':') + 1)); }
-    ChildProcess& process() { return *m_process; }
-    std::string log() const { return kit::FileManager::contentsAtPath(m_logFile).value_or(""); }
-    const std::string& folder() const { return m_folder.path(); }
-
-private:
-    testing_support::TempDirectory m_folder;
-    std::string m_keysFile;
-    std::string m_logFile;
-    std::unique_ptr<ChildProcess> m_process;
-    std::string m_address;
-};
 
 httplib::Result postPicture(const RunningService& service, const std::string& picture, const std::string& signingSecret)
 {

@@ -11,6 +11,7 @@
 #include "kit/ui/View.h"
 #include "tests/support/CaptureServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/ui/CaptureScreenFixture.h"
 #include "tests/ui/CaptureTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -31,56 +32,16 @@ const std::string accessKeyId = "0123456789abcdef0123456789abcdef";
 const std::string secretAccessKey = "fedcba9876543210fedcba9876543210";
 const std::string answer = "{\"log_id\": 7, \"words_result_num\": 1, \"words_result\": [{\"words\": \"字\"}]}";
 
-// All dialogs presented above a controller, oldest first.
-std::vector<kit::ui::AlertController*> presentedAlerts(kit::ui::ViewController& from)
-{
-    std::vector<kit::ui::AlertController*> found;
-    for (auto* p = from.presentedViewController(); p; p = p->presentedViewController())
-        if (auto* alert = dynamic_cast<kit::ui::AlertController*>(p))
-            found.push_back(alert);
-    return found;
-}
+using capture_test::presentedAlerts;
 
-// The capture screen as the window's root, the shared presenter presenting
-// from it, and the recognition client pointed at a loopback capture server.
-class CaptureScreenTest : public testing::Test {
+// The capture screen with the recognition client pointed at a loopback
+// capture server.
+class CaptureScreenTest : public capture_test::CaptureScreenFixture {
 protected:
-    CaptureScreenTest() : m_savedSettings(*kit::Settings::current()) { }
-
     void SetUp() override
     {
-        ui_test::application();
-        kit::Settings settings = m_savedSettings;
-        settings.host = server.host();
-        settings.accessKeyId = accessKeyId;
-        settings.secretAccessKey = secretAccessKey;
-        kit::Settings::install(settings);
         succeed();
-
-        window = kit::ui::Window::create();
-        screen = std::make_shared<KWGainWordViewController>();
-        window->setRootViewController(screen);
-        window->makeKeyAndVisible();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        KWAlertController::defaultAlert()->setOwnViewController(screen);
-        observer = kit::ui::NotificationCenter::defaultCenter().addObserverForName(
-            "kDocumentationRecognitionUpdate", [this](const kit::ui::Notification& n) {
-                EXPECT_TRUE(kit::ui::MainQueue::isMainThread());
-                EXPECT_EQ(n.object, nullptr);
-                ++notifications;
-                alertsAtNotification = presentedAlerts(*screen).size();
-            });
-    }
-
-    void TearDown() override
-    {
-        observer.reset();
-        ui_test::closeAllDialogs(screen.get());
-        // Let delayed hides and closing movements that hold the screen or a
-        // picker end while the window is still there.
-        ui_test::settle(600);
-        window->hide();
-        kit::Settings::install(m_savedSettings);
+        showScreen(server.host(), accessKeyId, secretAccessKey);
     }
 
     void succeed()
@@ -95,17 +56,6 @@ protected:
         reply.behaviour = CaptureServer::Behaviour::CloseWithoutAnswer;
         server.setReply(reply);
     }
-
-    kit::ui::View* mask() { return screen->maskIndicator(); }
-    bool busy() { return !mask()->isHidden() && screen->indicatorView()->isAnimating(); }
-
-    bool waitForAlerts(size_t count, int ms = 20000)
-    {
-        return QTest::qWaitFor([&] { return presentedAlerts(*screen).size() >= count; }, ms);
-    }
-    kit::ui::AlertController* topAlert() { return ui_test::presentedAlert(*screen); }
-
-    ImagePickerController* picker() { return dynamic_cast<ImagePickerController*>(screen->presentedViewController()); }
 
     bool halvesOpen()
     {
@@ -137,18 +87,9 @@ protected:
         return capture_test::pictureOfBody(server.requests()[index].body).size();
     }
 
-    testing_support::ScopedUserDirectories directories;
     testing_support::LogCapture log;
     testing_support::TempDirectory folder;
     CaptureServer server;
-    std::shared_ptr<kit::ui::Window> window;
-    std::shared_ptr<KWGainWordViewController> screen;
-    kit::ui::NotificationObserver observer;
-    int notifications = 0;
-    size_t alertsAtNotification = 0;
-
-private:
-    kit::Settings m_savedSettings;
 };
 
 TEST_F(CaptureScreenTest, BuildsTheHalvesButtonsAndIndicator)
