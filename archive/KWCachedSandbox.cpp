@@ -28,7 +28,7 @@ std::string resultFileName(const std::string& stem, unsigned attempt)
 
 } // namespace
 
-void KWCachedSandbox::writeData(std::string_view data, const std::string& fileName)
+bool KWCachedSandbox::writeData(std::string_view data, const std::string& fileName)
 {
     std::string directory = kit::FileManager::documentsDirectory();
     // The bytes reach their final name only once complete and on disk, and an
@@ -38,10 +38,11 @@ void KWCachedSandbox::writeData(std::string_view data, const std::string& fileNa
     if (created.error) {
         kit::logPieces("filepath=", directory, "/", resultFileName(fileName, 0));
         kit::log("写入失败！");
-        return;
+        return false;
     }
     kit::logPieces("filepath=", created.path);
     kit::log("写入成功！");
+    return true;
 }
 
 std::optional<std::string> KWCachedSandbox::getDataByFileName(const std::string& fileName)

@@ -16,8 +16,10 @@ public:
     // Writes the bytes under "<fileName>.jw.data", or "<fileName>-2.jw.data",
     // "-3", ... when that name is taken: an existing result is never replaced,
     // and a listing never sees the file half-written. The outcome goes to the
-    // diagnostic log only ("filepath=<path>", then "写入成功！" or "写入失败！").
-    void writeData(std::string_view data, const std::string& fileName);
+    // diagnostic log ("filepath=<path>", then "写入成功！" or "写入失败！") and
+    // is returned: false when the answer was not kept, in which case nothing
+    // of the attempt is left in the folder.
+    bool writeData(std::string_view data, const std::string& fileName);
 
     // The content of the file with this complete name (extension included),
     // or nullopt when it is missing or unreadable. Names that would leave the

@@ -55,13 +55,15 @@ void handleAnswer(const std::optional<std::string>& data, const std::optional<ki
     line.append(data && isUTF8(*data) ? std::string_view(*data) : std::string_view("(null)"));
     kit::log(line);
 
+    std::optional<kit::Error> outcome = error;
     if (!error && json) {
         // Named after the moment the answer is handled, not when it was asked for.
         const std::string fileName = kit::formatDate(kit::Clock::now(), "yyyy_MM_dd_HH_mm_ss", kit::TimeZone::Local);
-        KWCachedSandbox().writeData(*data, fileName);
+        if (!KWCachedSandbox().writeData(*data, fileName))
+            outcome = KWOCRGeneralRecognition::notKeptError();
     }
     if (callback)
-        callback(error);
+        callback(outcome);
 }
 
 } // namespace
@@ -109,6 +111,11 @@ void KWOCRGeneralRecognition::recognizeByImageBase64Encoding(const std::string& 
     request.addValue(generateAuthorization(*url, utcDate), "authorization");
 
     kit::URLSession::shared().dataTask(std::move(request), std::move(completion))->resume();
+}
+
+kit::Error KWOCRGeneralRecognition::notKeptError()
+{
+    return kit::Error {"NSCocoaErrorDomain", 512, "the answer arrived but could not be kept as a result file"};
 }
 
 std::string KWOCRGeneralRecognition::generateAuthorization(const kit::URL& url, const std::string& utcDate) const

@@ -12,9 +12,15 @@
 class KWOCRGeneralRecognition {
 public:
     // Called exactly once per request, on the HTTP session's own thread, after
-    // any result file has been written: with the transport error, or with
-    // none when the answer arrived (whatever it held).
+    // any result file has been written: with the transport error; with
+    // notKeptError() when a JSON answer arrived but its result file could not
+    // be written (a full disk, a documents folder that cannot take files), so
+    // that a lost result is never reported as a success; or with none when
+    // the answer arrived (whatever it held) and, if JSON, was kept.
     using Callback = std::function<void(std::optional<kit::Error> error)>;
+
+    // NSCocoaErrorDomain 512, "the file could not be written".
+    static kit::Error notKeptError();
 
     // The one process-wide client, created on first use.
     static KWOCRGeneralRecognition& shared();
