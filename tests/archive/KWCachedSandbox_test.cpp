@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <grp.h>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -197,35 +200,75 @@ TEST_F(KWCachedSandboxTest, FailedPlacementLeavesNothingBehind)
     }
 }
 
-// Runs the write in a child process that cannot write into the store folder:
-// as an ordinary user the folder's mode forbids it; root ignores modes, so
-// there the child first gives up root for the "nobody" account.
-TEST_F(KWCachedSandboxTest, ReadOnlyFolderFailsAndLeavesNothing)
+// A store that cannot take the answer: the write is made in a child process
+// that meets the fault, must fail with its log lines, and must leave nothing
+// behind.
+struct UnwritableCase {
+    const char* name;
+    // Run in the parent before the child starts.
+    void (*prepare)(const ScopedUserDirectories& user);
+    // Run in the child before the write; false when the fault cannot be set up.
+    bool (*enter)();
+    friend void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.name; }
+};
+
+// As an ordinary user the folder's mode forbids writing; root ignores modes,
+// so there the child first gives up root for the "nobody" account.
+void makeFolderReadOnly(const ScopedUserDirectories& user)
 {
-    for (std::string dir = documents(); dir.size() > m_user.root().size(); dir = fs::path(dir).parent_path())
+    for (std::string dir = user.documents(); dir.size() > user.root().size(); dir = fs::path(dir).parent_path())
         ::chmod(dir.c_str(), 0755);
-    ::chmod(m_user.root().c_str(), 0755);
-    ASSERT_EQ(::chmod(documents().c_str(), 0555), 0);
+    ::chmod(user.root().c_str(), 0755);
+    ASSERT_EQ(::chmod(user.documents().c_str(), 0555), 0);
+}
+
+bool dropRoot()
+{
+    const gid_t nogroup = 65534;
+    return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(nogroup) == 0 && ::setuid(65534) == 0);
+}
+
+// A disk that fills up during the write: the file size limit stops it after
+// 4 KB with the same failure (the signal that would end the process is ignored).
+bool limitFileSize()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit {4096, 4096};
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+class UnwritableStore : public KWCachedSandboxTest, public testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableStore, WriteFailsWithItsLogLinesAndLeavesNothing)
+{
+    GetParam().prepare(m_user);
+    // An answer well over the 4 KB limit.
+    std::string answer = R"({"words_result": [)";
+    for (int i = 0; i < 500; ++i)
+        answer += std::string(i ? "," : "") + R"({"words": "line )" + std::to_string(i) + R"("})";
+    answer += "]}";
 
     pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        if (::geteuid() == 0) {
-            const gid_t nogroup = 65534;
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(65534) != 0)
-                ::_exit(3);
-        }
+        if (!GetParam().enter())
+            ::_exit(3);
         LogCapture log;
-        KWCachedSandbox().writeData(R"({"n": 1})", "stem");
-        bool failed = log.lines() == std::vector<std::string> {"filepath=" + documents() + "/stem.jw.data", "写入失败！"};
+        const bool kept = KWCachedSandbox().writeData(answer, "stem");
+        bool failed = !kept && log.lines() == std::vector<std::string> {"filepath=" + documents() + "/stem.jw.data", "写入失败！"};
         ::_exit(failed ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong log lines, 3: could not drop root";
+    ASSERT_TRUE(WIFEXITED(status)) << "the write ended the process";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported kept or wrong log lines, 3: the fault could not be set up";
     EXPECT_EQ(entriesOf(documents()), std::vector<std::string> {});
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnwritableStore,
+                         testing::Values(UnwritableCase {"ReadOnlyFolder", makeFolderReadOnly, dropRoot},
+                                         UnwritableCase {"DiskFull", [](const ScopedUserDirectories&) {}, limitFileSize}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Many writers save different answers under one stem while listings run.
 // Every answer must end up in a file of its own, whole; no temporary file may

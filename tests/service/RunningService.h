@@ -10,6 +10,7 @@
 #include "tests/support/TempDirectory.h"
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ public:
 
     // Kills the service at once, as a crash would.
     void kill() { m_process.reset(); }
+
+    // Stops the service where it stands (SIGSTOP): connections still reach
+    // its queue, and nothing is answered until it is killed.
+    void suspend() { ::kill(m_process->pid(), SIGSTOP); }
 
     // Starts the service again on the address it had.
     void restart()

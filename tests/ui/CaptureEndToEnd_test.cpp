@@ -76,6 +76,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return picker() == nullptr; }, 3000));
     }
 
+    kit::Expected<kit::Image> squarePage(const QStringList& lines, const char* family)
+    {
+        const QString path = QString::fromStdString(directories.root()) + "/page.png";
+        writeSquarePage(path, lines, family);
+        return kit::Image::load(path.toStdString());
+    }
+
     static std::vector<std::string> keptLines()
     {
         std::vector<std::string> lines;
@@ -140,6 +147,35 @@ TEST_F(CaptureEndToEnd, AnswerRefusingTheKeyIsKeptButNeverListed)
                   std::string::npos);
     }
     EXPECT_EQ(files, 1);
+}
+
+// The service dies with the request in its hands: the failure alert comes,
+// nothing is kept, and once the service runs again "再试一次" is read and kept.
+TEST_F(CaptureEndToEnd, ServiceKilledDuringARequestThenTryAgainSucceeds)
+{
+    auto page = squarePage({"Second chance"}, service_testing::latinFont);
+    ASSERT_TRUE(page);
+    service->suspend();
+    screen->getDataFromBaiDuBCE(*page);
+    ASSERT_TRUE(busy());
+    ui_test::settle(300); // the request is on its way into the stopped service
+    service->kill();
+    ASSERT_TRUE(waitForAlerts(1, 30000));
+    EXPECT_EQ(topAlert()->message(), std::optional<std::string>("获取数据失败！"));
+    EXPECT_EQ(notifications, 0);
+    EXPECT_TRUE(keptLines().empty());
+
+    service->restart();
+    ASSERT_FALSE(service->address().empty()) << service->log();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mask()->isHidden(); }, 5000));
+    ASSERT_TRUE(ui_test::pressButton(topAlert()->view(), "再试一次"));
+    EXPECT_TRUE(busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto alerts = presentedAlerts(*screen);
+        return !alerts.empty() && alerts.back()->message() == std::optional<std::string>("获取数据成功！");
+    }, 60000)) << service->log();
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(keptLines(), std::vector<std::string> {"Second chance"});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "alert/KWAlertController.h"
 #include "app/KWGainWordViewController.h"
+#include "kit/FileManager.h"
 #include "kit/Settings.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Button.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -371,6 +374,34 @@ TEST_F(CaptureScreenTest, TryAgainSendsTheSamePictureWithTheIndicatorShownAgain)
     ASSERT_TRUE(waitForAlerts(1));
     EXPECT_EQ(topAlert()->message(), std::optional<std::string>("获取数据成功！"));
     EXPECT_EQ(notifications, 1);
+}
+
+// An answer that arrives but cannot be kept (here the documents folder has
+// gone) is a failure, not a success; once the folder is back, "再试一次"
+// keeps it.
+TEST_F(CaptureScreenTest, AnswerThatCannotBeKeptBringsTheFailureAlertAndTryAgainKeepsIt)
+{
+    const std::filesystem::path documents = directories.documents();
+    std::filesystem::remove_all(documents);
+    screen->getDataFromBaiDuBCE(picture(64, 64));
+    ASSERT_TRUE(waitForAlerts(1));
+    EXPECT_EQ(topAlert()->message(), std::optional<std::string>("获取数据失败！"));
+    EXPECT_TRUE(log.contains("写入失败！"));
+    EXPECT_EQ(notifications, 0);
+    EXPECT_FALSE(std::filesystem::exists(documents));
+
+    std::filesystem::create_directories(documents);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mask()->isHidden(); }, 5000));
+    ASSERT_TRUE(ui_test::pressButton(topAlert()->view(), "再试一次"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto alerts = presentedAlerts(*screen);
+        return !alerts.empty() && alerts.back()->message() == std::optional<std::string>("获取数据成功！");
+    }, 20000));
+    EXPECT_EQ(notifications, 1);
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(documents))
+        kept.push_back(kit::FileManager::contentsAtPath(entry.path().string()).value_or(""));
+    EXPECT_EQ(kept, std::vector<std::string> {answer});
 }
 
 TEST_F(CaptureScreenTest, NeverMindDoesNothingMore)
