@@ -38,7 +38,7 @@ using testing_support::ScopedUserDirectories;
 // one whole answer.
 class StoreCrash : public testing::Test {
 protected:
-    static constexpr int rounds = 40;
+    static constexpr int rounds = 150;
     static constexpr auto longestLife = std::chrono::microseconds(30000);
 
     // Answers from about 100 bytes to about 50 KB, so that kills land in
