@@ -1,6 +1,8 @@
 #include "kit/ui/Button.h"
 
+#include <QFocusEvent>
 #include <QPushButton>
+#include <QStyle>
 
 namespace kit::ui {
 
@@ -13,7 +15,8 @@ Button::Button(Rect frame)
     m_control->setCursor(Qt::PointingHandCursor);
     m_control->setStyleSheet(QStringLiteral(
         "QPushButton { border: none; background: transparent; }"
-        "QPushButton:focus { background: rgba(255, 255, 255, 40); border-radius: 6px; }"));
+        "QPushButton[keyboardFocus=\"true\"] { background: rgba(255, 255, 255, 40); border-radius: 6px; }"));
+    m_control->installEventFilter(this);
     m_control->setGeometry(rect());
     addSubview(m_titleLabel);
     m_titleLabel->setTextAlignment(TextAlignment::Center);
@@ -27,6 +30,27 @@ Button::Button(Rect frame)
     });
     connect(m_control, &QPushButton::released, this, [this] { refreshTitle(); });
     connect(m_control, &QPushButton::clicked, this, [this] { sendActionsForControlEvents(ControlEvent::TouchUpInside); });
+}
+
+bool Button::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_control && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool fromKeyboard = event->type() == QEvent::FocusIn
+            && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason);
+        if (fromKeyboard != showsKeyboardFocus()) {
+            m_control->setProperty("keyboardFocus", fromKeyboard);
+            // Style sheets read dynamic properties only when polished again.
+            m_control->style()->unpolish(m_control);
+            m_control->style()->polish(m_control);
+        }
+    }
+    return View::eventFilter(watched, event);
+}
+
+bool Button::showsKeyboardFocus() const
+{
+    return m_control->property("keyboardFocus").toBool();
 }
 
 void Button::setTitle(const std::string& title, ControlState state)

@@ -35,8 +35,13 @@ public:
 
     bool isHighlighted() const;
 
+    // Whether the button shows the keyboard focus: only focus that came from
+    // the keyboard is shown, as a tap gives none on a phone.
+    bool showsKeyboardFocus() const;
+
 protected:
     void layoutSubviews() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshTitle();

@@ -188,7 +188,7 @@ void ImagePickerController::cropChosen()
         return;
     QRect crop = m_cropView->cropRect();
     // Decode no larger than the cropped picture needs.
-    double factor = std::min(1.0, double(editedSideLimit) / std::max(1, crop.width()));
+    double factor = std::min(1.0, double(editedSideLimit) / std::max({1, crop.width(), crop.height()}));
     int width = std::max(1, int(std::lround(m_chosen->pixelWidth() * factor)));
     int height = std::max(1, int(std::lround(m_chosen->pixelHeight() * factor)));
     auto bitmap = m_chosen->bitmap(width, height);
@@ -197,7 +197,7 @@ void ImagePickerController::cropChosen()
         return;
     }
     QRect scaled(int(std::lround(crop.x() * factor)), int(std::lround(crop.y() * factor)),
-                 int(std::lround(crop.width() * factor)), int(std::lround(crop.width() * factor)));
+                 int(std::lround(crop.width() * factor)), int(std::lround(crop.height() * factor)));
     auto edited = kit::Image::fromQImage(bitmap->copy(scaled.intersected(bitmap->rect())));
     if (!edited)
         return;

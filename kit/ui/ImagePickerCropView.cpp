@@ -20,8 +20,13 @@ ImagePickerCropView::ImagePickerCropView(QImage preview, QSize pictureSize, QWid
 {
     setObjectName("ImagePickerCropView");
     setMouseTracking(false);
-    double side = std::min(pictureSize.width(), pictureSize.height());
-    m_crop = QRectF((pictureSize.width() - side) / 2, (pictureSize.height() - side) / 2, side, side);
+    m_crop = frame();
+}
+
+QRectF ImagePickerCropView::frame() const
+{
+    const double side = std::max(m_pictureSize.width(), m_pictureSize.height());
+    return QRectF((m_pictureSize.width() - side) / 2, (m_pictureSize.height() - side) / 2, side, side);
 }
 
 QRect ImagePickerCropView::cropRect() const
@@ -44,7 +49,7 @@ double ImagePickerCropView::viewScale() const
         return 1;
     double w = std::max(1.0, width() - 2 * margin);
     double h = std::max(1.0, height() - 2 * margin);
-    return std::min(w / m_pictureSize.width(), h / m_pictureSize.height());
+    return std::min(w, h) / frame().width();
 }
 
 QRectF ImagePickerCropView::pictureArea() const
@@ -63,11 +68,11 @@ QRectF ImagePickerCropView::cropArea() const
 
 QRectF ImagePickerCropView::clamped(QRectF rect) const
 {
-    double limit = std::min(m_pictureSize.width(), m_pictureSize.height());
-    double side = std::clamp(rect.width(), std::min(minimumSide, limit), limit);
+    const QRectF bounds = frame();
+    double side = std::clamp(rect.width(), std::min(minimumSide, bounds.width()), bounds.width());
     rect.setSize({side, side});
-    rect.moveLeft(std::clamp(rect.left(), 0.0, m_pictureSize.width() - side));
-    rect.moveTop(std::clamp(rect.top(), 0.0, m_pictureSize.height() - side));
+    rect.moveLeft(std::clamp(rect.left(), bounds.left(), bounds.right() - side));
+    rect.moveTop(std::clamp(rect.top(), bounds.top(), bounds.bottom() - side));
     return rect;
 }
 
@@ -137,11 +142,12 @@ void ImagePickerCropView::mouseMoveEvent(QMouseEvent* event)
         m_crop = clamped(QRectF(p - m_grabOffset, m_crop.size()));
     } else {
         // The square grows towards the pointer from the fixed corner, as far
-        // as the picture allows on that side.
+        // as the frame allows on that side.
+        const QRectF bounds = frame();
         double dx = p.x() - m_anchor.x();
         double dy = p.y() - m_anchor.y();
-        double room = std::min(dx < 0 ? m_anchor.x() : m_pictureSize.width() - m_anchor.x(),
-                               dy < 0 ? m_anchor.y() : m_pictureSize.height() - m_anchor.y());
+        double room = std::min(dx < 0 ? m_anchor.x() - bounds.left() : bounds.right() - m_anchor.x(),
+                               dy < 0 ? m_anchor.y() - bounds.top() : bounds.bottom() - m_anchor.y());
         double side = std::clamp(std::max(std::abs(dx), std::abs(dy)), std::min(minimumSide, room), room);
         QPointF corner(dx < 0 ? m_anchor.x() - side : m_anchor.x(), dy < 0 ? m_anchor.y() - side : m_anchor.y());
         m_crop = clamped(QRectF(corner, QSizeF(side, side)));

@@ -8,8 +8,9 @@ namespace kit::ui {
 
 // The crop step: the picture fitted into the view, and over it a square the
 // user moves by dragging inside it and resizes by dragging a corner. The
-// square starts as the largest one centred on the picture and never leaves
-// it.
+// square lives in the picture's frame, the square of the picture's longer
+// side centred on it, and starts as the whole frame: by default nothing of
+// the picture is cut off, so no line of text loses its ends.
 class ImagePickerCropView : public QWidget {
     Q_OBJECT
 public:
@@ -17,7 +18,8 @@ public:
     // upright size in pixels that crop rectangles are given in.
     ImagePickerCropView(QImage preview, QSize pictureSize, QWidget* parent = nullptr);
 
-    // The square in the picture's pixels.
+    // The part of the picture under the square, in the picture's pixels: the
+    // square itself where it lies wholly on the picture.
     QRect cropRect() const;
     void setCropRect(const QRectF& rect);
 
@@ -36,6 +38,7 @@ protected:
 private:
     enum class Drag { None, Move, Resize };
 
+    QRectF frame() const;     // picture pixels: where the square may go
     double viewScale() const; // view points per picture pixel
     QRectF clamped(QRectF rect) const;
 

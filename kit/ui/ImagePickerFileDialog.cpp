@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QStandardPaths>
+#include <QTreeView>
 
 namespace kit::ui {
 
@@ -21,6 +23,13 @@ ImagePickerFileDialog::ImagePickerFileDialog(QWidget* parent, Check check)
     // A phone-sized window has no room for the list of places beside the files.
     if (auto* places = findChild<QWidget*>(QStringLiteral("sidebar")))
         places->hide();
+    // Nor for size, type and date columns: names only, the full width each.
+    setViewMode(QFileDialog::Detail);
+    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        for (int column = 1; column < 4; ++column)
+            details->setColumnHidden(column, true);
+        details->header()->setStretchLastSection(true);
+    }
 }
 
 void ImagePickerFileDialog::chooseFile(const QString& path)

@@ -6,6 +6,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/CameraViewfinder.h"
 #include "kit/ui/ImagePickerController.h"
+#include "kit/ui/ImagePickerCropView.h"
 #include "kit/ui/ImagePickerFileDialog.h"
 #include "kit/ui/MainQueue.h"
 #include "kit/ui/NotificationCenter.h"
@@ -304,6 +305,7 @@ TEST_F(CaptureScreenTest, LibraryPathSendsTheCroppedPictureAndLogsItsLength)
     ASSERT_NE(picker(), nullptr);
     picker()->fileDialog()->chooseFile(QString::fromStdString(path));
     ASSERT_EQ(picker()->step(), ImagePickerController::Step::Cropping) << picker()->errorMessage();
+    picker()->cropView()->setCropRect(QRectF(100, 0, 300, 300));
     ui_test::settle(50);
     QTest::mouseClick(picker()->view()->findChild<QPushButton*>("cropChoose"), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return picker() == nullptr; }, 3000));

@@ -90,8 +90,8 @@ TEST_F(ImagePickerTest, EditingYieldsTheCroppedSquareAndKeepsTheOriginal)
     picker->fileDialog()->chooseFile(QString::fromStdString(path));
     ASSERT_EQ(picker->step(), Step::Cropping);
     EXPECT_TRUE(delegate->infos.empty());
-    // The square starts as the largest one, centred.
-    EXPECT_EQ(picker->cropView()->cropRect(), QRect(100, 0, 200, 200));
+    // The square starts over the whole picture.
+    EXPECT_EQ(picker->cropView()->cropRect(), QRect(0, 0, 400, 200));
     // Over the right half only: the green and yellow quadrants.
     picker->cropView()->setCropRect(QRectF(250, 20, 120, 120));
     ui_test::settle(50);
@@ -106,6 +106,52 @@ TEST_F(ImagePickerTest, EditingYieldsTheCroppedSquareAndKeepsTheOriginal)
     EXPECT_EQ(edited.size(), QSize(120, 120));
     EXPECT_EQ(QColor(edited.pixel(5, 5)), QColor(0, 255, 0));
     EXPECT_EQ(QColor(edited.pixel(5, 115)), QColor(255, 255, 0));
+}
+
+// Taken as it starts, the crop step cuts nothing off a wide or a tall picture.
+TEST_F(ImagePickerTest, CropTakenAsItStartsKeepsTheWholePicture)
+{
+    for (QSize size : {QSize(400, 200), QSize(150, 300)}) {
+        delegate->infos.clear();
+        auto path = capture_test::writePicture(folder, "whole.png", size.width(), size.height());
+        auto picker = present(ImagePickerController::SourceType::PhotoLibrary, true);
+        picker->fileDialog()->chooseFile(QString::fromStdString(path));
+        ASSERT_EQ(picker->step(), Step::Cropping);
+        ui_test::settle(50);
+        QTest::mouseClick(button(picker->view(), "cropChoose"), Qt::LeftButton);
+        ASSERT_TRUE(pickerGone());
+        ASSERT_EQ(delegate->infos.size(), 1u);
+        ASSERT_TRUE(delegate->infos[0].editedImage);
+        QImage edited = delegate->infos[0].editedImage->toQImage();
+        EXPECT_EQ(edited.size(), size);
+        EXPECT_EQ(edited, delegate->infos[0].originalImage->toQImage().convertToFormat(edited.format()));
+    }
+}
+
+// On a wide picture the square may reach past the short side, up to the
+// long one, and is then cut to the picture.
+TEST_F(ImagePickerTest, CropSquareOnAWidePictureReachesUpToItsWidth)
+{
+    auto path = capture_test::writePicture(folder, "wide.png", 400, 200);
+    auto picker = present(ImagePickerController::SourceType::PhotoLibrary, true);
+    picker->fileDialog()->chooseFile(QString::fromStdString(path));
+    ASSERT_EQ(picker->step(), Step::Cropping);
+    ui_test::settle(50);
+    auto* crop = picker->cropView();
+    // At the frame's top left corner, above the picture.
+    crop->setCropRect(QRectF(0, -100, 100, 100));
+    const double scale = crop->pictureArea().width() / 400;
+    // Drag the bottom-right corner far out: the square stops at the frame.
+    QPoint corner = crop->cropArea().bottomRight().toPoint() - QPoint(2, 2);
+    QPoint far = corner + QPoint(int(1000 * scale), int(1000 * scale));
+    QTest::mousePress(crop, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(crop, far);
+    QTest::mouseRelease(crop, Qt::LeftButton, {}, far);
+    EXPECT_EQ(crop->cropArea().width(), crop->pictureArea().width());
+    EXPECT_EQ(crop->cropRect(), QRect(0, 0, 400, 200));
+    // Moved down and left as far as it goes, it still covers the picture.
+    crop->setCropRect(QRectF(-500, 500, 400, 400));
+    EXPECT_EQ(crop->cropRect(), QRect(0, 0, 400, 200));
 }
 
 TEST_F(ImagePickerTest, CropSquareMovesAndResizesByDraggingAndStaysOnThePicture)

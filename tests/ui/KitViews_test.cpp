@@ -8,6 +8,7 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QWindow>
 
@@ -147,6 +148,31 @@ TEST_F(Views, ButtonInsideATappableViewKeepsItsTap)
     EXPECT_EQ(viewTaps, 0);
     tapWindowAt(150, 20);
     EXPECT_EQ(viewTaps, 1);
+}
+
+// Focus shows only when it came from the keyboard: a window that gives its
+// first button focus as it opens, or a click, must not leave a highlight.
+TEST_F(Views, ButtonShowsOnlyKeyboardFocus)
+{
+    auto* button = new kit::ui::Button({0, 100, 300, 80});
+    content->addSubview(button);
+    auto* control = button->findChild<QPushButton*>();
+    ASSERT_NE(control, nullptr);
+    screen.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window.get()));
+
+    struct Step {
+        Qt::FocusReason reason;
+        bool shown;
+    };
+    for (const Step& step : {Step {Qt::ActiveWindowFocusReason, false}, Step {Qt::TabFocusReason, true},
+                             Step {Qt::MouseFocusReason, false}, Step {Qt::BacktabFocusReason, true}}) {
+        control->clearFocus();
+        EXPECT_FALSE(button->showsKeyboardFocus());
+        control->setFocus(step.reason);
+        ASSERT_TRUE(control->hasFocus()) << step.reason;
+        EXPECT_EQ(button->showsKeyboardFocus(), step.shown) << step.reason;
+    }
 }
 
 TEST_F(Views, AnimationMovesTheFrameOverItsDurationThenCompletes)
