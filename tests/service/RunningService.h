@@ -22,8 +22,10 @@ inline const std::string ocrdProgram = testing_support::builtProgram("service/wo
 // A service process with a keys file of its own, on a port the system picks.
 class RunningService {
 public:
-    explicit RunningService(int workers = 2)
+    // extraArguments go to the program after the listen, keys and workers flags.
+    explicit RunningService(int workers = 2, std::vector<std::string> extraArguments = {})
         : m_workers(workers)
+        , m_extraArguments(std::move(extraArguments))
         , m_keysFile(m_folder.write("ocrd-keys.json", keysFileText({{testAccessKeyId, testSecretAccessKey}}), 0600))
         , m_logFile(m_folder.path() + "/ocrd.log")
     {
@@ -55,6 +57,7 @@ private:
     {
         std::vector<std::string> arguments {"--listen", listen, "--keys", m_keysFile, "--workers",
                                             std::to_string(m_workers)};
+        arguments.insert(arguments.end(), m_extraArguments.begin(), m_extraArguments.end());
         m_process = std::make_unique<ChildProcess>(ocrdProgram, arguments, m_logFile);
         if (auto line = m_process->readLine(std::chrono::seconds(60)))
             m_address = *line;
@@ -62,6 +65,7 @@ private:
 
     testing_support::TempDirectory m_folder;
     int m_workers;
+    std::vector<std::string> m_extraArguments;
     std::string m_keysFile;
     std::string m_logFile;
     std::unique_ptr<ChildProcess> m_process;
