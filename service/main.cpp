@@ -3,6 +3,7 @@
 #include "kit/Log.h"
 #include "service/AccessKeys.h"
 #include "service/EnginePool.h"
+#include "service/ListenScope.h"
 #include "service/OcrServer.h"
 #include "service/RecognitionHandler.h"
 #include "service/ServiceOptions.h"
@@ -85,8 +86,10 @@ int main(int argc, char** argv)
     const std::string address = ocrd::OcrServer::formatAddress(options.host, std::get<int>(bound));
     std::printf("%s\n", address.c_str());
     std::fflush(stdout);
-    kit::log("listening on " + address + " with " + std::to_string(options.workers) + " engines (" + options.languages
-             + "), " + std::to_string(accessKeys->size()) + " access keys");
+    // Whether other machines can reach the service is said at every start.
+    const std::string scope = ocrd::describeListenScope(ocrd::listenScopeOf(options.host));
+    kit::log("listening on " + address + " (" + scope + ") with " + std::to_string(options.workers) + " engines ("
+             + options.languages + "), " + std::to_string(accessKeys->size()) + " access keys");
 
     std::atomic<bool> finished = false;
     std::thread stopper([&] {
