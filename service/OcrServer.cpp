@@ -67,6 +67,9 @@ OcrServer::OcrServer(RecognitionHandler& handler, Options options)
 {
     const size_t threads = m_options.connectionThreads;
     m_server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    // Answers go out at once rather than waiting for the peer to acknowledge
+    // what came before (a delayed acknowledgement costs 40 ms).
+    m_server->set_tcp_nodelay(true);
     installRoutes();
 }
 
