@@ -1,11 +1,13 @@
 #include "kit/Settings.h"
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -17,20 +19,8 @@ class SettingsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : variables) {
-            const char* value = std::getenv(name);
-            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-            ::unsetenv(name);
-        }
-    }
-    void TearDown() override
-    {
-        for (const auto& [name, value] : saved) {
-            if (value)
-                ::setenv(name, value->c_str(), 1);
-            else
-                ::unsetenv(name);
-        }
+        for (const char* name : variables)
+            cleared.push_back(std::make_unique<testing_support::ScopedEnvironment>(name, std::nullopt));
     }
     std::string writeSettings(const std::string& json, unsigned mode = 0600)
     {
@@ -39,7 +29,7 @@ protected:
 
     static constexpr const char* variables[] = {"WORDCAPTURE_HOST", "WORDCAPTURE_ACCESS_KEY_ID",
                                                 "WORDCAPTURE_SECRET_ACCESS_KEY"};
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    std::vector<std::unique_ptr<testing_support::ScopedEnvironment>> cleared;
     testing_support::ScopedUserDirectories userDirectories; // keeps the user's own settings out of reach
     testing_support::TempDirectory temp;
 };

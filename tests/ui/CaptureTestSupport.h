@@ -14,35 +14,11 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/ScopedEnvironment.h"
+
 namespace capture_test {
 
-// Sets (or with nullopt removes) an environment variable for the life of the
-// object, restoring what was there.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, std::optional<std::string> value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_saved = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_saved)
-            ::setenv(m_name, m_saved->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_saved;
-};
+using testing_support::ScopedEnvironment;
 
 // Writes a picture of four quadrants as PNG (or JPEG) and returns its path.
 inline std::string writePicture(const testing_support::TempDirectory& folder, const std::string& name, int width,

@@ -7,6 +7,7 @@
 #include "kit/ui/ClassRegistry.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/TabBar.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -16,8 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
+
+using testing_support::ScopedEnvironment;
 
 // Launches the application from the real main interface description, as the
 // program entry does, and restores the previous delegate afterwards.
@@ -127,9 +131,10 @@ TEST_F(Shell, LaunchWithOptionsIsAPlainLaunch)
 
     // Started by a launcher: the options come from the environment, and the
     // window comes up just as without them.
-    ::setenv("DESKTOP_STARTUP_ID", "launcher-1234_TIME0", 1);
-    auto options = kit::ui::Application::launchOptionsFromEnvironment();
-    ::unsetenv("DESKTOP_STARTUP_ID");
+    auto options = [] {
+        ScopedEnvironment launcher("DESKTOP_STARTUP_ID", "launcher-1234_TIME0");
+        return kit::ui::Application::launchOptionsFromEnvironment();
+    }();
     EXPECT_EQ(options.at("startupNotificationId"), "launcher-1234_TIME0");
     auto delegate = launch(options);
     ASSERT_NE(delegate, nullptr);
@@ -175,26 +180,17 @@ TEST(ProgramEntry, BadSettingIsOneLineAndStatusTwo)
 {
     ui_test::application();
     testing_support::ScopedUserDirectories directories;
-    const char* names[] = {"WORDCAPTURE_HOST", "WORDCAPTURE_ACCESS_KEY_ID", "WORDCAPTURE_SECRET_ACCESS_KEY"};
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-    for (const char* name : names) {
-        const char* value = std::getenv(name);
-        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    ::setenv("WORDCAPTURE_HOST", "127.0.0.1:9", 1);
-    ::setenv("WORDCAPTURE_ACCESS_KEY_ID", "NOT-HEX", 1);
-    ::setenv("WORDCAPTURE_SECRET_ACCESS_KEY", std::string(32, 'a').c_str(), 1);
+    std::optional<ScopedEnvironment> host(std::in_place, "WORDCAPTURE_HOST", "127.0.0.1:9");
+    std::optional<ScopedEnvironment> id(std::in_place, "WORDCAPTURE_ACCESS_KEY_ID", "NOT-HEX");
+    std::optional<ScopedEnvironment> secret(std::in_place, "WORDCAPTURE_SECRET_ACCESS_KEY", std::string(32, 'a'));
     char program[] = "wordcapture";
     char* argv[] = {program, nullptr};
     testing::internal::CaptureStderr();
     int status = runApplication(1, argv);
     std::string err = testing::internal::GetCapturedStderr();
-    for (const auto& [name, value] : saved) {
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
+    host.reset();
+    id.reset();
+    secret.reset();
     EXPECT_EQ(status, 2);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("access_key_id"), std::string::npos) << err;
