@@ -305,6 +305,9 @@ TEST(Load, MixedClientsGetTheirAnswersAndTheServiceStaysBounded)
     const std::string log = service.log();
     EXPECT_EQ(occurrences(log, std::string("POST ") + ocrd::OcrServer::path + " "), size_t {clients * rounds * kindCount})
         << "each request is logged once";
+    // Nothing else was taken for a request: the body of a refused request
+    // is not read as the next one.
+    EXPECT_EQ(occurrences(log, "\n"), size_t {clients * rounds * kindCount} + 3) << log;
     EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
 }
 
