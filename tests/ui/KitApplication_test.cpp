@@ -42,22 +42,12 @@ class ApplicationLaunch : public testing::Test {
 protected:
     void SetUp() override
     {
-        ui_test::application();
         KIT_REGISTER_CLASS(RecordingDelegate);
-        saved = kit::ui::Application::shared().delegate();
         journal.clear();
     }
-    void TearDown() override
-    {
-        if (auto delegate = kit::ui::Application::shared().delegate())
-            if (auto window = delegate->window())
-                window->hide();
-        kit::ui::Application::shared().setDelegate(saved);
-        ui_test::settle();
-    }
 
-    std::shared_ptr<kit::ui::ApplicationDelegate> saved;
     testing_support::TempDirectory temp;
+    ui_test::ApplicationDelegateRestorer restorer; // ends first
 };
 
 TEST_F(ApplicationLaunch, LoadsTheWindowBeforeTellingTheDelegateThenShowsIt)

@@ -27,20 +27,7 @@ using testing_support::ScopedEnvironment;
 // program entry does, and restores the previous delegate afterwards.
 class Shell : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ui_test::application();
-        registerApplicationClasses();
-        saved = kit::ui::Application::shared().delegate();
-    }
-    void TearDown() override
-    {
-        if (auto delegate = kit::ui::Application::shared().delegate())
-            if (auto window = delegate->window())
-                window->hide();
-        kit::ui::Application::shared().setDelegate(saved);
-        ui_test::settle();
-    }
+    void SetUp() override { registerApplicationClasses(); }
 
     std::shared_ptr<AppDelegate> launch(const kit::ui::LaunchOptions& options = {})
     {
@@ -49,7 +36,7 @@ protected:
         return std::dynamic_pointer_cast<AppDelegate>(kit::ui::Application::shared().delegate());
     }
 
-    std::shared_ptr<kit::ui::ApplicationDelegate> saved;
+    ui_test::ApplicationDelegateRestorer restorer;
 };
 
 TEST_F(Shell, DelegateClassIsNamedAppDelegate)

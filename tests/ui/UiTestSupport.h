@@ -151,4 +151,28 @@ public:
     std::shared_ptr<kit::ui::ViewController> root;
 };
 
+// Keeps the application delegate a test finds and puts it back at the end,
+// after hiding the window of any delegate the test launched.
+class ApplicationDelegateRestorer {
+public:
+    ApplicationDelegateRestorer()
+    {
+        application();
+        m_saved = kit::ui::Application::shared().delegate();
+    }
+    ~ApplicationDelegateRestorer()
+    {
+        if (auto delegate = kit::ui::Application::shared().delegate())
+            if (auto window = delegate->window())
+                window->hide();
+        kit::ui::Application::shared().setDelegate(m_saved);
+        settle();
+    }
+    ApplicationDelegateRestorer(const ApplicationDelegateRestorer&) = delete;
+    ApplicationDelegateRestorer& operator=(const ApplicationDelegateRestorer&) = delete;
+
+private:
+    std::shared_ptr<kit::ui::ApplicationDelegate> m_saved;
+};
+
 } // namespace ui_test
