@@ -1,6 +1,10 @@
 #include "service/ListenScope.h"
 
+#include "kit/Settings.h"
+
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <netinet/in.h>
 
 namespace ocrd {
@@ -26,6 +30,16 @@ ListenScope listenScopeOf(const std::string& host)
     }
     // Another host name may resolve to any address.
     return ListenScope::OneInterface;
+}
+
+bool namesLoopback(const std::string& hostHeader)
+{
+    const size_t first = hostHeader.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    std::string host = kit::hostWithoutPort(hostHeader.substr(first, hostHeader.find_last_not_of(" \t") - first + 1));
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return listenScopeOf(host) == ListenScope::LoopbackOnly;
 }
 
 std::string describeListenScope(ListenScope scope)

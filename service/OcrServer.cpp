@@ -1,6 +1,7 @@
 #include "service/OcrServer.h"
 
 #include "kit/Log.h"
+#include "service/ListenScope.h"
 #include "service/OcrAnswer.h"
 
 #include <httplib.h>
@@ -84,7 +85,9 @@ void OcrServer::installRoutes()
         std::string accessKeyId = "-";
         bool bodyRead = false;
         Answer answer;
-        auto authorized = m_handler.authorize(signedRequestOf(req), kit::Clock::now());
+        auto authorized = m_options.loopbackHostsOnly && !namesLoopback(req.get_header_value("Host"))
+            ? ServiceError::unauthorized("the request is addressed to another host")
+            : m_handler.authorize(signedRequestOf(req), kit::Clock::now());
         if (auto* error = std::get_if<ServiceError>(&authorized)) {
             answer = Answer::of(*error);
         } else {

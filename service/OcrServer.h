@@ -24,6 +24,9 @@ public:
         // Connection threads; keep more than engines plus queue, so that a
         // full queue is still answered (503) at once.
         size_t connectionThreads = 16;
+        // Refuse (401) a request whose "Host" is not a loopback name: for a
+        // service that listens on loopback only.
+        bool loopbackHostsOnly = false;
     };
 
     static constexpr const char* path = "/api/v1/ocr/general";

@@ -77,7 +77,9 @@ int main(int argc, char** argv)
 
     ocrd::EnginePool pool(std::move(engines), options.queue);
     ocrd::RecognitionHandler handler(ocrd::RequestVerifier(accessKeys), ocrd::PictureDecoder(options.maxPixels), pool);
-    ocrd::OcrServer server(handler, {options.maxBodyBytes, options.workers + options.queue + 4});
+    const ocrd::ListenScope scope = ocrd::listenScopeOf(options.host);
+    ocrd::OcrServer server(handler, {options.maxBodyBytes, options.workers + options.queue + 4,
+                                     scope == ocrd::ListenScope::LoopbackOnly});
     auto bound = server.bind(options.host, options.port);
     if (auto* error = std::get_if<kit::Error>(&bound)) {
         kit::log("cannot start: " + error->description);
@@ -87,9 +89,9 @@ int main(int argc, char** argv)
     std::printf("%s\n", address.c_str());
     std::fflush(stdout);
     // Whether other machines can reach the service is said at every start.
-    const std::string scope = ocrd::describeListenScope(ocrd::listenScopeOf(options.host));
-    kit::log("listening on " + address + " (" + scope + ") with " + std::to_string(options.workers) + " engines ("
-             + options.languages + "), " + std::to_string(accessKeys->size()) + " access keys");
+    kit::log("listening on " + address + " (" + ocrd::describeListenScope(scope) + ") with "
+             + std::to_string(options.workers) + " engines (" + options.languages + "), "
+             + std::to_string(accessKeys->size()) + " access keys");
 
     std::atomic<bool> finished = false;
     std::thread stopper([&] {

@@ -43,6 +43,24 @@ TEST_P(ListenScopeOf, Host)
 INSTANTIATE_TEST_SUITE_P(Cases, ListenScopeOf, testing::ValuesIn(scopeCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+struct HostHeaderCase {
+    std::string value;
+    bool loopback;
+};
+
+TEST(ListenScope, HostHeadersThatNameLoopback)
+{
+    const HostHeaderCase cases[] = {
+        {"127.0.0.1:8290", true},  {"127.0.0.1", true},         {"LOCALHOST:8290", true},
+        {" localhost ", true},     {"[::1]:8290", true},        {"127.1.2.3:80", true},
+        {"", false},               {"ocr.example.com", false},  {"ocr.example.com:8290", false},
+        {"192.168.1.20:8290", false}, {"[fe80::1]:8290", false}, {"localhost.example:8290", false},
+        {"0.0.0.0:8290", false},
+    };
+    for (const HostHeaderCase& c : cases)
+        EXPECT_EQ(ocrd::namesLoopback(c.value), c.loopback) << "\"" << c.value << "\"";
+}
+
 TEST(ListenScope, OnlyLoopbackIsDescribedAsUnreachableFromOtherMachines)
 {
     EXPECT_NE(ocrd::describeListenScope(ListenScope::LoopbackOnly).find("not reachable from other machines"), std::string::npos);

@@ -215,6 +215,30 @@ TEST_F(SignedRequests, AReplayAfterTheValidityPeriodIsRefused)
     EXPECT_EQ(errorMessage(replay), "request expired");
 }
 
+// A request signed for the host it is sent to, where that host is another
+// name for the machine: a service on loopback answers only loopback names.
+TEST_F(SignedRequests, OnlyLoopbackNamesReachAServiceOnLoopback)
+{
+    const std::string port = std::to_string(service->port());
+    const std::pair<std::string, int> hosts[] = {
+        {"127.0.0.1:" + port, 200},
+        {"localhost:" + port, 200},
+        {"ocr.example.com:" + port, 401},
+        {"192.0.2.7:" + port, 401},
+    };
+    for (const auto& [host, status] : hosts) {
+        const std::string timestamp = nowTimestamp();
+        ocrd::SignedRequest request = service_testing::applicationRequest(host, timestamp);
+        service_testing::Signer {service_testing::testAccessKeyId, service_testing::testSecretAccessKey, timestamp}.sign(request);
+        auto result = send(request);
+        ASSERT_TRUE(result) << host;
+        EXPECT_EQ(result->status, status) << host << ": " << result->body;
+        if (status == 401) {
+            EXPECT_EQ(errorMessage(result), "the request is addressed to another host") << host;
+        }
+    }
+}
+
 struct Redirection {
     const char* name;
     std::string signedHost; // empty: the service's address
