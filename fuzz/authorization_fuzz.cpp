@@ -98,8 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<kit::Clock::time_point> timestamp =
         auth ? kit::parseUTCDate(auth->timestamp, bce::timestampPattern) : std::nullopt;
 
-    // As sent, at a fixed moment and at the request's own moment.
-    outcome(verifier().verify(request, kit::Clock::time_point {}));
+    // As sent, at fixed moments (the clock's ends among them) and at the
+    // request's own moment.
+    for (kit::Clock::time_point now : {kit::Clock::time_point {}, kit::Clock::time_point::min(), kit::Clock::time_point::max()})
+        outcome(verifier().verify(request, now));
     if (timestamp)
         outcome(verifier().verify(request, *timestamp));
     if (!auth) {
@@ -118,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (!timestamp)
         return 0;
+    const kit::Clock::time_point sentAt = timestamp.value_or(kit::Clock::time_point {});
     // A value that signs itself cannot be signed.
     const auto& names = auth->signedHeaders;
     if (std::find(names.begin(), names.end(), "authorization") != names.end())
@@ -144,8 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     signedAuth.signature = bce::signature(bce::signingKey(knownSecret, signedAuth.prefix()), canonical);
     setAuthorization(request, bce::formatAuthorization(signedAuth));
 
-    FUZZ_CHECK(outcome(verifier().verify(request, *timestamp)).empty());
+    FUZZ_CHECK(outcome(verifier().verify(request, sentAt)).empty());
+    // Expired a second after its validity period, where the clock reaches that far.
     const std::chrono::seconds validity {std::stol(auth->expirationSeconds)};
-    FUZZ_CHECK(outcome(verifier().verify(request, *timestamp + validity + std::chrono::seconds(1))) == "request expired");
+    if (sentAt < kit::Clock::time_point::max() - validity - std::chrono::seconds(1))
+        FUZZ_CHECK(outcome(verifier().verify(request, sentAt + validity + std::chrono::seconds(1))) == "request expired");
     return 0;
 }

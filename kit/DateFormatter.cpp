@@ -118,6 +118,12 @@ std::optional<Clock::time_point> parseUTCDate(std::string_view text, std::string
         || parts.tm_mday != given.tm_mday || parts.tm_hour != given.tm_hour || parts.tm_min != given.tm_min
         || parts.tm_sec != given.tm_sec)
         return std::nullopt;
+    // The clock counts nanoseconds in 64 bits, about 292 years either side of
+    // 1970; a year such as 0001 or 9999 would overflow it.
+    constexpr std::time_t earliest = std::chrono::duration_cast<std::chrono::seconds>(Clock::duration::min()).count() + 1;
+    constexpr std::time_t latest = std::chrono::duration_cast<std::chrono::seconds>(Clock::duration::max()).count() - 1;
+    if (t < earliest || t > latest)
+        return std::nullopt;
     return Clock::from_time_t(t) + std::chrono::milliseconds(millis);
 }
 

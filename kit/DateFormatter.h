@@ -18,7 +18,9 @@ enum class TimeZone { UTC, Local };
 std::string formatDate(Clock::time_point moment, std::string_view pattern, TimeZone zone);
 
 // Reads a UTC moment written in such a pattern. Every field must have exactly
-// its number of digits and every literal must match; nullopt otherwise.
+// its number of digits and every literal must match, and the moment must lie
+// within the clock's range (the years 1678 to 2261 are safe); nullopt
+// otherwise.
 std::optional<Clock::time_point> parseUTCDate(std::string_view text, std::string_view pattern);
 
 // The standard description of a moment: "yyyy-MM-dd HH:mm:ss +0000", in UTC.

@@ -18,6 +18,17 @@ std::string trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
+// How long after `since` the moment `now` is (negative when before it),
+// held at the duration's limits rather than overflowing: a timestamp may lie
+// centuries away from now.
+kit::Clock::duration elapsed(kit::Clock::time_point now, kit::Clock::time_point since)
+{
+    kit::Clock::rep difference = 0;
+    if (__builtin_sub_overflow(now.time_since_epoch().count(), since.time_since_epoch().count(), &difference))
+        return now > since ? kit::Clock::duration::max() : kit::Clock::duration::min();
+    return kit::Clock::duration(difference);
+}
+
 } // namespace
 
 RequestVerifier::RequestVerifier(std::shared_ptr<const AccessKeys> keys)
@@ -41,9 +52,10 @@ std::variant<std::string, ServiceError> RequestVerifier::verify(const SignedRequ
     if (!secret)
         return ServiceError::unauthorized("unknown access key ID");
     const std::chrono::seconds validity {std::stol(auth->expirationSeconds)};
-    if (now > *timestamp + validity)
+    const kit::Clock::duration age = elapsed(now, *timestamp);
+    if (age > validity)
         return ServiceError::unauthorized("request expired");
-    if (now < *timestamp - allowedEarliness)
+    if (age < -allowedEarliness)
         return ServiceError::unauthorized("request timestamp is in the future");
 
     // The signed headers as sent, and a second list with the host without

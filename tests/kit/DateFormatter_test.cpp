@@ -89,4 +89,23 @@ TEST(ParseUTC, RefusesTextThatDoesNotFitExactly)
         EXPECT_EQ(kit::parseUTCDate(text, "yyyy-MM-dd'T'HH:mm:ss'Z'"), std::nullopt) << text;
 }
 
+// The clock counts nanoseconds in 64 bits: from 1677-09-21T00:12:43.145Z to
+// 2262-04-11T23:47:16.854Z. Four-digit years reach far beyond that.
+TEST(ParseUTC, ReadsMomentsUpToTheClocksLimits)
+{
+    for (const char* text : {"1677-09-21T00:12:45Z", "1678-01-01T00:00:00Z", "1969-12-31T23:59:58Z",
+                             "2262-04-11T23:47:15Z"}) {
+        auto parsed = kit::parseUTCDate(text, "yyyy-MM-dd'T'HH:mm:ss'Z'");
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_EQ(kit::formatDate(*parsed, "yyyy-MM-dd'T'HH:mm:ss'Z'", kit::TimeZone::UTC), text);
+    }
+}
+
+TEST(ParseUTC, RefusesMomentsBeyondTheClock)
+{
+    for (const char* text : {"0000-01-01T00:00:00Z", "0001-01-01T00:00:00Z", "1677-09-21T00:12:43Z",
+                             "2262-04-11T23:47:17Z", "2263-01-01T00:00:00Z", "9999-12-31T23:59:59Z"})
+        EXPECT_EQ(kit::parseUTCDate(text, "yyyy-MM-dd'T'HH:mm:ss'Z'"), std::nullopt) << text;
+}
+
 } // namespace

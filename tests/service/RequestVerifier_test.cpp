@@ -178,6 +178,49 @@ TEST_P(VerificationTable, Outcome)
 INSTANTIATE_TEST_SUITE_P(Cases, VerificationTable, testing::ValuesIn(verificationCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Timestamps near the ends of the clock's range, where adding the validity
+// period or subtracting the allowed earliness would overflow it.
+struct DistantTimestampCase {
+    const char* name;
+    std::string timestamp;
+    std::string expirationSeconds;
+    std::string arrival;
+    std::string expected;
+};
+
+void PrintTo(const DistantTimestampCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const DistantTimestampCase distantTimestampCases[] = {
+    {"latest_timestamp_longest_validity", "2262-04-11T23:47:15Z", "999999999", "2262-04-11T23:47:15Z", ""},
+    {"late_timestamp_longest_validity_from_now", "2240-01-01T00:00:00Z", "999999999", signedAt,
+     "request timestamp is in the future"},
+    {"earliest_timestamp_on_time", "1677-09-21T00:12:45Z", "1800", "1677-09-21T00:12:45Z", ""},
+    {"earliest_timestamp_from_now", "1677-09-21T00:12:45Z", "999999999", signedAt, "request expired"},
+    {"now_from_the_earliest_timestamp", signedAt, "1800", "1677-09-21T00:12:45Z", "request timestamp is in the future"},
+    {"now_from_the_latest_timestamp", signedAt, "999999999", "2262-04-11T23:47:15Z", "request expired"},
+    {"year_beyond_the_clock", "9999-12-31T23:59:59Z", "1800", signedAt, "authorization timestamp malformed"},
+    {"year_before_the_clock", "0001-01-01T00:00:00Z", "1800", signedAt, "authorization timestamp malformed"},
+};
+
+class DistantTimestamp : public testing::TestWithParam<DistantTimestampCase> {};
+
+TEST_P(DistantTimestamp, Outcome)
+{
+    const DistantTimestampCase& c = GetParam();
+    Signer signer {service_testing::testAccessKeyId, service_testing::testSecretAccessKey, c.timestamp};
+    signer.expirationSeconds = c.expirationSeconds;
+    SignedRequest request = service_testing::applicationRequest("127.0.0.1:8290", c.timestamp);
+    signer.sign(request);
+    ocrd::RequestVerifier verifier(keysOf({{service_testing::testAccessKeyId, service_testing::testSecretAccessKey}}));
+    EXPECT_EQ(outcome(verifier.verify(request, utc(c.arrival))), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DistantTimestamp, testing::ValuesIn(distantTimestampCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // Malformed "authorization" values, each with the error it must give.
 struct MalformedCase {
     const char* name;
