@@ -2,21 +2,13 @@
 
 #include "kit/Hmac.h"
 #include "kit/Settings.h"
+#include "kit/Text.h"
 #include "recognition/BceSigning.h"
 
 namespace ocrd {
 namespace {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
-
-std::string trimmed(const std::string& text)
-{
-    const char* space = " \t";
-    size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
 
 // How long after `since` the moment `now` is (negative when before it),
 // held at the duration's limits rather than overflowing: a timestamp may lie
@@ -67,7 +59,7 @@ std::variant<std::string, ServiceError> RequestVerifier::verify(const SignedRequ
         if (!header)
             return ServiceError::unauthorized("signed header \"" + name + "\" missing");
         asSent.emplace_back(name, *header);
-        hostWithoutPort.emplace_back(name, name == "host" ? kit::hostWithoutPort(trimmed(*header)) : *header);
+        hostWithoutPort.emplace_back(name, name == "host" ? kit::hostWithoutPort(kit::trimmed(*header)) : *header);
     }
 
     const std::string key = bce::signingKey(*secret, auth->prefix());
