@@ -296,7 +296,8 @@ TEST(Load, MixedClientsGetTheirAnswersAndTheServiceStaysBounded)
     // Once warm, the resident size stays within a margin of what it was.
     std::string sizes;
     for (long kilobytes : resident)
-        sizes += std::to_string(kilobytes / 1024) + " MB ";
+        sizes += (sizes.empty() ? "" : ", ") + std::to_string(kilobytes / 1024) + " MB";
+    RecordProperty("resident_after_each_round", sizes);
     const long warm = resident[warmUpRounds - 1];
     const long bound = warm + warm / 4 + 16 * 1024;
     EXPECT_LE(*std::max_element(resident.begin() + warmUpRounds, resident.end()), bound) << "resident after each round: " << sizes;
