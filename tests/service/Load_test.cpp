@@ -13,6 +13,7 @@
 #include "tests/service/RenderedText.h"
 #include "tests/service/RequestSigning.h"
 #include "tests/service/RunningService.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <httplib.h>
 
@@ -238,38 +239,20 @@ size_t occurrences(const std::string& text, const std::string& part)
 // Under AddressSanitizer freed memory waits in a quarantine of up to 256 MB
 // before it is reused, which would look like growth; the service gets a
 // small one.
-class SmallQuarantine {
-public:
-    SmallQuarantine()
-    {
-        if (!underAddressSanitizer)
-            return;
-        const char* options = std::getenv("ASAN_OPTIONS");
-        m_saved = options ? std::optional<std::string>(options) : std::nullopt;
-        ::setenv("ASAN_OPTIONS", (m_saved.value_or("") + ":quarantine_size_mb=16").c_str(), 1);
-    }
-    ~SmallQuarantine()
-    {
-        if (!underAddressSanitizer)
-            return;
-        if (m_saved)
-            ::setenv("ASAN_OPTIONS", m_saved->c_str(), 1);
-        else
-            ::unsetenv("ASAN_OPTIONS");
-    }
-    SmallQuarantine(const SmallQuarantine&) = delete;
-    SmallQuarantine& operator=(const SmallQuarantine&) = delete;
-
-private:
-    std::optional<std::string> m_saved;
-};
+std::optional<std::string> serviceSanitizerOptions()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    if (!underAddressSanitizer)
+        return options ? std::optional<std::string>(options) : std::nullopt;
+    return std::string(options ? options : "") + ":quarantine_size_mb=16";
+}
 
 TEST(Load, MixedClientsGetTheirAnswersAndTheServiceStaysBounded)
 {
     // A connection the service closed must be a failed request here, not the end of the test program.
     std::signal(SIGPIPE, SIG_IGN);
     const Pictures pictures = drawPictures();
-    SmallQuarantine quarantine;
+    const testing_support::ScopedEnvironment sanitizerOptions("ASAN_OPTIONS", serviceSanitizerOptions());
     RunningService service(2, {"--max-body-bytes", std::to_string(bodyLimit)});
     ASSERT_FALSE(service.address().empty()) << service.log();
 
