@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <charconv>
+#include <strings.h>
 #include <chrono>
 #include <thread>
 
@@ -33,6 +34,28 @@ std::optional<std::uint64_t> contentLength(const httplib::Request& req)
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
+}
+
+// Reads and drops the body of a refused request, so that its bytes are not
+// taken for the next request on the connection. False, with nothing read,
+// for a body declared larger than the limit; false too when it turns out
+// larger while being read.
+bool dropBody(const httplib::Request& req, const httplib::ContentReader& reader, std::uint64_t limit)
+{
+    const bool chunked = ::strcasecmp(req.get_header_value("Transfer-Encoding").c_str(), "chunked") == 0;
+    if (!chunked) {
+        auto length = contentLength(req);
+        if (!req.has_header("Content-Length") || (length && *length == 0))
+            return true;
+        if (!length || *length > limit)
+            return false;
+    }
+    std::uint64_t seen = 0;
+    const bool complete = reader([&](const char*, size_t size) {
+        seen += size;
+        return seen <= limit;
+    });
+    return complete && seen <= limit;
 }
 
 ServiceError errorForStatus(int status)
@@ -90,6 +113,7 @@ void OcrServer::installRoutes()
             : m_handler.authorize(signedRequestOf(req), kit::Clock::now());
         if (auto* error = std::get_if<ServiceError>(&authorized)) {
             answer = Answer::of(*error);
+            bodyRead = dropBody(req, reader, m_options.maxBodyBytes);
         } else {
             accessKeyId = std::get<std::string>(authorized);
             auto length = contentLength(req);
@@ -116,7 +140,8 @@ void OcrServer::installRoutes()
                 }
             }
         }
-        // A body left unread would be taken for the next request.
+        // A body left unread would be taken for the next request: the client
+        // is told to close the connection.
         if (!bodyRead)
             res.set_header("Connection", "close");
         reply(res, answer);

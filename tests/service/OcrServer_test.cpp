@@ -3,6 +3,7 @@
 #include "kit/Base64.h"
 #include "kit/JSONSerialization.h"
 #include "tests/service/FakeRecognizers.h"
+#include "tests/service/RawHttp.h"
 #include "tests/service/RenderedText.h"
 #include "tests/service/RequestSigning.h"
 
@@ -14,6 +15,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <future>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -158,6 +160,37 @@ TEST_F(OcrServerTest, UnsignedRequestIs401AndTheConnectionStaysUsable)
     auto next = client.Post(ocrd::OcrServer::path, signedHeaders(), pictureBody(), "application/x-www-form-urlencoded");
     ASSERT_TRUE(next);
     EXPECT_EQ(next->status, 200) << next->body;
+}
+
+// A refused request, then a second request on the same connection: the
+// answer to the second is its own, whether the refused body reads as a
+// request or is larger than what the HTTP layer reads ahead.
+TEST_F(OcrServerTest, TheBodyOfARefusedRequestIsNeverTakenForARequest)
+{
+    const std::string bodies[] = {
+        "DELETE /api/v1/ocr/general HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+        "image=" + std::string(bodyLimit - 6, 'A'),
+    };
+    for (const std::string& body : bodies) {
+        for (const bool chunked : {false, true}) {
+            std::string refused = std::string("POST ") + ocrd::OcrServer::path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+            if (chunked) {
+                std::ostringstream size;
+                size << std::hex << body.size();
+                refused += "Transfer-Encoding: chunked\r\n\r\n" + size.str() + "\r\n" + body + "\r\n0\r\n\r\n";
+            } else {
+                refused += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            }
+            const std::string what = (chunked ? "chunked, " : "with a length, ") + std::to_string(body.size()) + " bytes: ";
+            service_testing::RawConnection connection(port);
+            ASSERT_TRUE(connection.send(refused));
+            const std::string first = connection.readResponse();
+            EXPECT_EQ(first.rfind("HTTP/1.1 401", 0), 0u) << what << first;
+            ASSERT_TRUE(connection.send("GET /elsewhere HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+            const std::string second = connection.readResponse();
+            EXPECT_EQ(second.rfind("HTTP/1.1 404", 0), 0u) << what << second;
+        }
+    }
 }
 
 TEST_F(OcrServerTest, OtherMethodsAre405)

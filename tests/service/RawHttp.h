@@ -21,28 +21,64 @@ inline bool isCompleteResponse(const std::string& response)
     return response.size() >= headersEnd + 4 + std::stoul(response.substr(length + 16));
 }
 
-// Writes the request in one call and reads one response (empty when the
-// connection failed); a silent peer ends the wait after 60 s.
+// A loopback connection on which bytes are written as given and answers
+// read one at a time; a silent peer ends a wait after 60 s.
+class RawConnection {
+public:
+    explicit RawConnection(int port)
+        : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval timeout {60, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // Writes the bytes in one call.
+    bool send(const std::string& bytes)
+    {
+        return m_connected && ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+
+    // The next complete response, or what came before the peer closed.
+    std::string readResponse()
+    {
+        char buffer[4096];
+        for (ssize_t n; m_connected && !isCompleteResponse(m_pending) && (n = ::recv(m_fd, buffer, sizeof buffer, 0)) > 0;)
+            m_pending.append(buffer, static_cast<size_t>(n));
+        const size_t headersEnd = m_pending.find("\r\n\r\n");
+        size_t end = m_pending.size();
+        if (isCompleteResponse(m_pending)) {
+            const size_t length = m_pending.find("Content-Length: ");
+            end = headersEnd + 4 + std::stoul(m_pending.substr(length + 16));
+        }
+        std::string response = m_pending.substr(0, end);
+        m_pending.erase(0, end);
+        return response;
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+    std::string m_pending;
+};
+
+// Writes the request in one call on a fresh connection and reads one
+// response (empty when the connection failed).
 inline std::string exchangeRaw(int port, const std::string& request)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return {};
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout {60, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::string response;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        char buffer[4096];
-        for (ssize_t n; !isCompleteResponse(response) && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
-            response.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return response;
+    RawConnection connection(port);
+    return connection.send(request) ? connection.readResponse() : std::string();
 }
 
 struct RawResponse {
