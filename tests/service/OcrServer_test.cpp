@@ -11,13 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <future>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -85,34 +81,7 @@ protected:
     }
 
     // Sends raw bytes on a fresh connection and reads one response.
-    std::string exchange(const std::string& bytes) const
-    {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        timeval timeout {10, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        std::string response;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-            && ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
-            char buffer[4096];
-            for (ssize_t n; !isComplete(response) && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
-                response.append(buffer, static_cast<size_t>(n));
-        }
-        ::close(fd);
-        return response;
-    }
-
-    static bool isComplete(const std::string& response)
-    {
-        const size_t headersEnd = response.find("\r\n\r\n");
-        const size_t length = response.find("Content-Length: ");
-        if (headersEnd == std::string::npos || length == std::string::npos)
-            return false;
-        return response.size() >= headersEnd + 4 + std::stoul(response.substr(length + 16));
-    }
+    std::string exchange(const std::string& bytes) const { return service_testing::exchangeRaw(port, bytes); }
 
     std::unique_ptr<ocrd::EnginePool> pool;
     std::unique_ptr<ocrd::RecognitionHandler> handler;
