@@ -101,26 +101,27 @@ kit::ui::ActivityIndicatorView* KWGainWordViewController::indicatorView()
 void KWGainWordViewController::viewDidAppear(bool animated)
 {
     kit::ui::ViewController::viewDidAppear(animated);
+    // The halves slide back in, each to fill its half of the screen.
     const double H = view()->frame().height;
-    auto screen = self();
-    View::animateWithDuration(1.0, [screen, H] {
-        kit::ui::Rect top = screen->topView()->frame();
-        screen->topView()->setFrame({top.x, 0, top.width, H / 2});
-        kit::ui::Rect bottom = screen->bottomView()->frame();
-        screen->bottomView()->setFrame({bottom.x, H / 2, bottom.width, H / 2});
-    });
+    moveHalves(1.0, 0, H / 2, H / 2);
 }
 
 void KWGainWordViewController::viewDidDisappear(bool animated)
 {
     kit::ui::ViewController::viewDidDisappear(animated);
+    // The upper half folds up above the screen, the lower one below it.
     const double H = view()->frame().height;
+    moveHalves(0.3, -H / 2, H, 0);
+}
+
+void KWGainWordViewController::moveHalves(double duration, double topY, double bottomY, double height)
+{
     auto screen = self();
-    View::animateWithDuration(0.3, [screen, H] {
+    View::animateWithDuration(duration, [screen, topY, bottomY, height] {
         kit::ui::Rect top = screen->topView()->frame();
-        screen->topView()->setFrame({top.x, -H / 2, top.width, 0});
+        screen->topView()->setFrame({top.x, topY, top.width, height});
         kit::ui::Rect bottom = screen->bottomView()->frame();
-        screen->bottomView()->setFrame({bottom.x, H, bottom.width, 0});
+        screen->bottomView()->setFrame({bottom.x, bottomY, bottom.width, height});
     });
 }
 

@@ -50,6 +50,8 @@ public:
 
 private:
     std::shared_ptr<KWGainWordViewController> self();
+    // Animates the halves' top edges to these positions and both heights to `height`.
+    void moveHalves(double duration, double topY, double bottomY, double height);
 
     // The views belong to the screen's view, which deletes them with itself.
     kit::ui::View* m_topView = nullptr;
