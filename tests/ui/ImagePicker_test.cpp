@@ -48,6 +48,16 @@ protected:
         return picker;
     }
 
+    // A library picker with editing on, given a new picture of this size.
+    std::shared_ptr<ImagePickerController> chooseForCropping(const char* name, int width, int height)
+    {
+        auto path = capture_test::writePicture(folder, name, width, height);
+        auto picker = present(ImagePickerController::SourceType::PhotoLibrary, true);
+        picker->fileDialog()->chooseFile(QString::fromStdString(path));
+        ui_test::settle(50);
+        return picker;
+    }
+
     bool pickerGone() { return QTest::qWaitFor([&] { return screen.root->presentedViewController() == nullptr; }, 3000); }
 
     static QPushButton* button(QWidget* in, const char* name) { return in->findChild<QPushButton*>(name); }
@@ -85,9 +95,7 @@ TEST_F(ImagePickerTest, WithoutEditingTheChosenPictureComesBackAsTheOriginal)
 
 TEST_F(ImagePickerTest, EditingYieldsTheCroppedSquareAndKeepsTheOriginal)
 {
-    auto path = capture_test::writePicture(folder, "wide.png", 400, 200);
-    auto picker = present(ImagePickerController::SourceType::PhotoLibrary, true);
-    picker->fileDialog()->chooseFile(QString::fromStdString(path));
+    auto picker = chooseForCropping("wide.png", 400, 200);
     ASSERT_EQ(picker->step(), Step::Cropping);
     EXPECT_TRUE(delegate->infos.empty());
     // The square starts over the whole picture.
@@ -113,11 +121,8 @@ TEST_F(ImagePickerTest, CropTakenAsItStartsKeepsTheWholePicture)
 {
     for (QSize size : {QSize(400, 200), QSize(150, 300)}) {
         delegate->infos.clear();
-        auto path = capture_test::writePicture(folder, "whole.png", size.width(), size.height());
-        auto picker = present(ImagePickerController::SourceType::PhotoLibrary, true);
-        picker->fileDialog()->chooseFile(QString::fromStdString(path));
+        auto picker = chooseForCropping("whole.png", size.width(), size.height());
         ASSERT_EQ(picker->step(), Step::Cropping);
-        ui_test::settle(50);
         QTest::mouseClick(button(picker->view(), "cropChoose"), Qt::LeftButton);
         ASSERT_TRUE(pickerGone());
         ASSERT_EQ(delegate->infos.size(), 1u);
@@ -132,11 +137,8 @@ TEST_F(ImagePickerTest, CropTakenAsItStartsKeepsTheWholePicture)
 // long one, and is then cut to the picture.
 TEST_F(ImagePickerTest, CropSquareOnAWidePictureReachesUpToItsWidth)
 {
-    auto path = capture_test::writePicture(folder, "wide.png", 400, 200);
-    auto picker = present(ImagePickerController::SourceType::PhotoLibrary, true);
-    picker->fileDialog()->chooseFile(QString::fromStdString(path));
+    auto picker = chooseForCropping("wide.png", 400, 200);
     ASSERT_EQ(picker->step(), Step::Cropping);
-    ui_test::settle(50);
     auto* crop = picker->cropView();
     // At the frame's top left corner, above the picture.
     crop->setCropRect(QRectF(0, -100, 100, 100));
@@ -156,11 +158,8 @@ TEST_F(ImagePickerTest, CropSquareOnAWidePictureReachesUpToItsWidth)
 
 TEST_F(ImagePickerTest, CropSquareMovesAndResizesByDraggingAndStaysOnThePicture)
 {
-    auto path = capture_test::writePicture(folder, "square.png", 400, 400);
-    auto picker = present(ImagePickerController::SourceType::PhotoLibrary, true);
-    picker->fileDialog()->chooseFile(QString::fromStdString(path));
+    auto picker = chooseForCropping("square.png", 400, 400);
     ASSERT_EQ(picker->step(), Step::Cropping);
-    ui_test::settle(50);
     auto* crop = picker->cropView();
     crop->setCropRect(QRectF(100, 100, 200, 200));
     const double scale = crop->pictureArea().width() / 400;
@@ -187,11 +186,8 @@ TEST_F(ImagePickerTest, CropSquareMovesAndResizesByDraggingAndStaysOnThePicture)
 
 TEST_F(ImagePickerTest, CropCancelGoesBackToTheChooser)
 {
-    auto path = capture_test::writePicture(folder, "back.png", 100, 100);
-    auto picker = present(ImagePickerController::SourceType::PhotoLibrary, true);
-    picker->fileDialog()->chooseFile(QString::fromStdString(path));
+    auto picker = chooseForCropping("back.png", 100, 100);
     ASSERT_EQ(picker->step(), Step::Cropping);
-    ui_test::settle(50);
     QTest::mouseClick(button(picker->view(), "cropCancel"), Qt::LeftButton);
     EXPECT_EQ(picker->step(), Step::ChoosingFile);
     EXPECT_TRUE(picker->fileDialog()->isVisible());
