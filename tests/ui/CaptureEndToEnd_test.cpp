@@ -111,7 +111,7 @@ TEST_P(CaptureEndToEndNotes, ChosenPictureIsReadAndKept)
     chooseAndCrop(GetParam().lines, GetParam().family);
     // The indicator stays at least 0.3 s after the answer, long enough to be seen here.
     EXPECT_TRUE(QTest::qWaitFor([&] { return busy(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !presentedAlerts(*screen).empty(); }, 60000)) << service->log();
+    ASSERT_TRUE(waitForAlerts(1, 60000)) << service->log();
     EXPECT_EQ(topAlert()->message(), std::optional<std::string>("获取数据成功！")) << service->log();
     EXPECT_EQ(notifications, 1);
     std::vector<std::string> expected;
@@ -134,7 +134,7 @@ TEST_F(CaptureEndToEnd, AnswerRefusingTheKeyIsKeptButNeverListed)
     wrongSecret.secretAccessKey = std::string(32, '0');
     kit::Settings::install(wrongSecret);
     chooseAndCrop({"Refused"}, service_testing::latinFont);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !presentedAlerts(*screen).empty(); }, 60000));
+    ASSERT_TRUE(waitForAlerts(1, 60000));
     // The service's refusal is an answer like any other: kept, never listed.
     EXPECT_EQ(topAlert()->message(), std::optional<std::string>("获取数据成功！"));
     EXPECT_TRUE(keptLines().empty());
@@ -170,10 +170,7 @@ TEST_F(CaptureEndToEnd, ServiceKilledDuringARequestThenTryAgainSucceeds)
     ASSERT_TRUE(QTest::qWaitFor([&] { return mask()->isHidden(); }, 5000));
     ASSERT_TRUE(ui_test::pressButton(topAlert()->view(), "再试一次"));
     EXPECT_TRUE(busy());
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        auto alerts = presentedAlerts(*screen);
-        return !alerts.empty() && alerts.back()->message() == std::optional<std::string>("获取数据成功！");
-    }, 60000)) << service->log();
+    ASSERT_TRUE(waitForAlertSaying("获取数据成功！", 60000)) << service->log();
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(keptLines(), std::vector<std::string> {"Second chance"});
 }

@@ -82,6 +82,14 @@ protected:
     {
         return QTest::qWaitFor([&] { return presentedAlerts(*screen).size() >= count; }, ms);
     }
+    // Waits until the newest dialog shows this message.
+    bool waitForAlertSaying(const std::string& message, int ms = 20000)
+    {
+        return QTest::qWaitFor([&] {
+            auto alerts = presentedAlerts(*screen);
+            return !alerts.empty() && alerts.back()->message() == std::optional<std::string>(message);
+        }, ms);
+    }
     kit::ui::AlertController* topAlert() { return ui_test::presentedAlert(*screen); }
 
     kit::ui::ImagePickerController* picker()

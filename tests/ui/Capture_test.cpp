@@ -395,10 +395,7 @@ TEST_F(CaptureScreenTest, AnswerThatCannotBeKeptBringsTheFailureAlertAndTryAgain
     std::filesystem::create_directories(documents);
     ASSERT_TRUE(QTest::qWaitFor([&] { return mask()->isHidden(); }, 5000));
     ASSERT_TRUE(ui_test::pressButton(topAlert()->view(), "再试一次"));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        auto alerts = presentedAlerts(*screen);
-        return !alerts.empty() && alerts.back()->message() == std::optional<std::string>("获取数据成功！");
-    }, 20000));
+    ASSERT_TRUE(waitForAlertSaying("获取数据成功！"));
     EXPECT_EQ(notifications, 1);
     std::vector<std::string> kept;
     for (const auto& entry : std::filesystem::directory_iterator(documents))
